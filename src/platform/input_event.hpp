@@ -1,0 +1,63 @@
+// The small by-value records into which the platform shell turns window input, and which the
+// game's update step consumes. Only the keys and buttons the game can know are representable.
+#pragma once
+
+#include <cstdint>
+#include <variant>
+
+namespace druvel::platform {
+
+// Letters in alphabetical order (A is 0, D is 3, W is 22), then the named keys.
+enum class Key : std::uint8_t {
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Space, Backspace, Enter, Escape, Slash, Home, Delete, End, Left, Up, Right, Down,
+};
+
+inline constexpr int key_count = 38;
+
+struct MouseButton {
+    enum class Tag : std::uint8_t { Left, Middle, Right, Other };
+    Tag tag = Tag::Left;
+    std::uint8_t number = 0; // the window system's number of an `Other` button, 0 otherwise
+
+    static constexpr MouseButton left() { return {Tag::Left, 0}; }
+    static constexpr MouseButton middle() { return {Tag::Middle, 0}; }
+    static constexpr MouseButton right() { return {Tag::Right, 0}; }
+    static constexpr MouseButton other(std::uint8_t n) { return {Tag::Other, n}; }
+
+    friend constexpr bool operator==(MouseButton, MouseButton) = default;
+};
+
+struct KeyDown {
+    Key key;
+    friend constexpr bool operator==(KeyDown, KeyDown) = default;
+};
+struct KeyUp {
+    Key key;
+    friend constexpr bool operator==(KeyUp, KeyUp) = default;
+};
+struct MouseDown {
+    MouseButton button;
+    friend constexpr bool operator==(MouseDown, MouseDown) = default;
+};
+struct MouseUp {
+    MouseButton button;
+    friend constexpr bool operator==(MouseUp, MouseUp) = default;
+};
+// Cursor position in physical pixels of the client area, origin top left, y down.
+struct MouseMove {
+    float x;
+    float y;
+    friend constexpr bool operator==(MouseMove, MouseMove) = default;
+};
+// Wheel movement as the window system reports it (lines or pixels; the record does not say).
+struct MouseWheel {
+    float dx;
+    float dy;
+    friend constexpr bool operator==(MouseWheel, MouseWheel) = default;
+};
+
+// The alternatives' order is the record's tag: KeyDown 0 ... MouseWheel 5.
+using InputEvent = std::variant<KeyDown, KeyUp, MouseDown, MouseUp, MouseMove, MouseWheel>;
+
+} // namespace druvel::platform
