@@ -1,28 +1,98 @@
 #include "platform/native/run.hpp"
 
+#include "gl/gl_functions.hpp"
 #include "platform/fatal.hpp"
+#include "platform/native/frame_loop.hpp"
+#include "platform/native/input_translation.hpp"
+#include "platform/native/logging.hpp"
+#include "platform/native/window.hpp"
 
 #include <SDL.h>
+#include <spdlog/spdlog.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <span>
 
 namespace druvel::platform {
 
-void run(std::string_view title, std::uint32_t width, std::uint32_t height)
+namespace {
+
+// Until the world is drawn, a frame is the Blue room's background colour.
+struct StandInGame {};
+struct StandInGl {
+    gl::GlFunctions functions;
+    void collect_garbage() {}
+};
+void update(StandInGame&, std::span<const InputEvent>) {}
+void render(StandInGame&, StandInGl& gl)
 {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) fatal(SDL_GetError());
-    SDL_Window* window = SDL_CreateWindow(std::string(title).c_str(), SDL_WINDOWPOS_UNDEFINED,
-                                          SDL_WINDOWPOS_UNDEFINED, static_cast<int>(width),
-                                          static_cast<int>(height), SDL_WINDOW_SHOWN);
-    if (window == nullptr) fatal(SDL_GetError());
+    gl.functions.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.functions.glClearColor(141.0f / 255.0f, 150.0f / 255.0f, 179.0f / 255.0f, 1.0f);
+    gl.functions.glClear(GL_COLOR_BUFFER_BIT);
+}
+
+[[noreturn]] void end_process()
+{
+    spdlog::default_logger_raw()->flush();
+    std::fflush(stderr);
+    // Nothing is saved and the audio stream is not stopped: the process simply ends.
+    std::_Exit(EXIT_SUCCESS);
+}
+
+template <class Loop>
+void handle_event(Loop& loop, const SDL_Event& event, bool& exit_requested)
+{
+    if (event.type == SDL_QUIT) {
+        exit_requested = true;
+        return;
+    }
+    if (event.type == SDL_WINDOWEVENT) {
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: exit_requested = true; break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            int width = 0;
+            int height = 0;
+            drawable_size(loop.window, width, height);
+            native_log().info("Resize to {}x{}", width, height);
+            break;
+        }
+        default: break;
+        }
+        return;
+    }
+    if (auto record = translate(event)) loop.new_input.push_back(*record);
+}
+
+// The event loop never waits: each iteration takes every waiting event, then draws one frame.
+template <class Loop>
+[[noreturn]] void run_event_loop(Loop& loop)
+{
+    bool exit_requested = false;
     for (;;) {
         SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            if (event.type == SDL_QUIT) std::_Exit(EXIT_SUCCESS);
-        }
-        SDL_Delay(10);
+        while (SDL_PollEvent(&event)) handle_event(loop, event, exit_requested);
+        if (exit_requested) end_process();
+        run_frame(loop, Clock::now());
     }
+}
+
+} // namespace
+
+void run(std::string_view title, std::uint32_t width, std::uint32_t height)
+{
+    init_logging();
+
+    // On X11 the ES context is made through EGL: with GLX, Mesa renders an ES context but the
+    // window may stay black.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) fatal(std::string("could not start the event loop: ") + SDL_GetError());
+
+    Window window = create_window(title, width, height);
+    StandInGl gl{load_gl(window)};
+
+    FrameLoop<Window, StandInGame, StandInGl> loop{window, {}, Clock::now(), {}, StandInGame{}, 0.0f, gl};
+    run_event_loop(loop);
 }
 
 } // namespace druvel::platform

@@ -1,0 +1,81 @@
+# Shared helpers for the end-to-end tests: a private Xvfb display, the game started in it, and
+# ways to find its window, press keys and take screenshots. Source it; call start_display first.
+
+set -euo pipefail
+
+E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+WORK_DIR=$(mktemp -d)
+XVFB_PID=""
+GAME_PID=""
+
+cleanup() {
+  [[ -n "$GAME_PID" ]] && kill "$GAME_PID" 2>/dev/null || true
+  [[ -n "$XVFB_PID" ]] && kill "$XVFB_PID" 2>/dev/null || true
+  rm -rf "$WORK_DIR"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Starts Xvfb on the first free display number from 90 and exports DISPLAY.
+start_display() {
+  local number
+  for number in $(seq 90 140); do
+    [[ -e /tmp/.X11-unix/X$number || -e /tmp/.X$number-lock ]] && continue
+    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$WORK_DIR/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    export DISPLAY=":$number"
+    for _ in $(seq 1 50); do
+      xdpyinfo >/dev/null 2>&1 && return 0
+      sleep 0.1
+    done
+    kill "$XVFB_PID" 2>/dev/null || true
+  done
+  fail "could not start Xvfb"
+}
+
+# Starts the game with stdout/stderr captured; extra environment may be given as NAME=value.
+start_game() {
+  local game=$1
+  shift
+  env "$@" "$game" >"$WORK_DIR/stdout" 2>"$WORK_DIR/stderr" &
+  GAME_PID=$!
+}
+
+# Prints the id of the game's window once it is mapped (waits up to 30 s).
+wait_for_window() {
+  local id
+  for _ in $(seq 1 300); do
+    id=$(xdotool search --onlyvisible --name '^Druvel$' 2>/dev/null | head -n 1 || true)
+    if [[ -n "$id" ]]; then
+      echo "$id"
+      return 0
+    fi
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its window appeared: $(cat "$WORK_DIR/stderr")"
+    sleep 0.1
+  done
+  fail "no window titled Druvel appeared"
+}
+
+# Waits for the game to end (up to 20 s) and sets EXIT_STATUS. Not for $(...): only this shell
+# can collect the status of its own child.
+wait_for_exit() {
+  for _ in $(seq 1 200); do
+    if ! kill -0 "$GAME_PID" 2>/dev/null || [[ "$(ps -o stat= -p "$GAME_PID")" == Z* ]]; then
+      EXIT_STATUS=0
+      wait "$GAME_PID" || EXIT_STATUS=$?
+      GAME_PID=""
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the game did not end"
+}
+
+# The colour of one screen pixel as "r,g,b".
+pixel() {
+  import -window root -crop "1x1+$1+$2" txt:- | tail -n 1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1,\2,\3/'
+}
