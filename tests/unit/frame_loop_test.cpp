@@ -57,6 +57,11 @@ struct TimingCase {
     std::vector<int> expected_steps;
 };
 
+void PrintTo(const TimingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class FrameTiming : public testing::TestWithParam<TimingCase> {};
 
 TEST_P(FrameTiming, RunsTheExpectedStepsPerFrame)
