@@ -15,8 +15,8 @@ constexpr std::uint32_t screen_scale = 3;  // window pixels per sprite pixel
 constexpr std::uint32_t speaker_scale = 2; // the speaker is drawn in window pixels, doubled
 constexpr std::uint32_t checker_size = 4;
 constexpr Rgba page{40, 40, 46, 255};
-constexpr Rgba checker_light{120, 120, 128, 255};
-constexpr Rgba checker_dark{96, 96, 104, 255};
+constexpr Rgba checker_light{96, 96, 104, 255};
+constexpr Rgba checker_dark{80, 80, 88, 255};
 
 // Two rooms' shades, light to dark: background, walls, dust.
 struct RoomColours {
