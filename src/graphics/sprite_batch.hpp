@@ -1,0 +1,90 @@
+// Everything the game shows is a textured, coloured quad. A sprite batch collects quads on the
+// processor, six vertices each, and is sent to the GPU with one upload and one draw.
+#pragma once
+
+#include "gl/gl_context.hpp"
+#include "graphics/texture_atlas.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <vector>
+
+namespace druvel::graphics {
+
+struct Color {
+    float r = 1.0f;
+    float g = 1.0f;
+    float b = 1.0f;
+    float a = 1.0f;
+    friend bool operator==(const Color&, const Color&) = default;
+};
+
+inline constexpr Color white{1.0f, 1.0f, 1.0f, 1.0f};
+
+// The shader's vertex: a_pos (x, y) in the units of u_transform, a_uv (u, v) across the bound
+// texture, a_color (r, g, b, a) multiplying the texel.
+struct Vertex {
+    float x = 0.0f;
+    float y = 0.0f;
+    float u = 0.0f;
+    float v = 0.0f;
+    Color color;
+    friend bool operator==(const Vertex&, const Vertex&) = default;
+};
+static_assert(sizeof(Vertex) == 32);
+static_assert(offsetof(Vertex, u) == 8 && offsetof(Vertex, color) == 16);
+
+struct SpriteBatch {
+    std::vector<Vertex> vertices;
+};
+
+// A destination rectangle, y up.
+struct Rect {
+    float x0 = 0.0f;
+    float y0 = 0.0f;
+    float x1 = 0.0f;
+    float y1 = 0.0f;
+};
+
+struct Vec2 {
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+// An animation's frames in the atlas and how a frame is placed: `transform` maps sprite pixels
+// (px, py) to x = m11 px + m21 py + m31, y = m12 px + m22 py + m32; it is stored as
+// m11, m12, m21, m22, m31, m32. `origin` (sprite pixels) is not used by push_frame; the drawing
+// code folds it into the transform when it rebuilds one.
+struct SpriteSheet {
+    std::vector<AtlasRect> frames;
+    std::uint32_t frame_count = 0; // frames.size()
+    Vec2 origin;
+    std::array<float, 6> transform{};
+};
+
+SpriteSheet make_sprite_sheet(std::vector<AtlasRect> frames, Vec2 origin, std::array<float, 6> transform);
+
+// Appends the quad that shows `source` (atlas pixels) over `destination`, the image's top row at
+// the top.
+void push_rect(Rect destination, AtlasRect source, Color color, SpriteBatch& batch);
+
+// Appends frame `frame` of `sheet`, placed by the sheet's transform and then moved by (x, y).
+// A frame the sheet does not have stops the game.
+void push_frame(const SpriteSheet& sheet, std::uint32_t frame, float x, float y, Color color,
+                SpriteBatch& batch);
+
+// Replaces the mesh's vertices with the batch's (GL_STATIC_DRAW, also when empty).
+void upload_batch(gl::Mesh& mesh, const SpriteBatch& batch);
+
+// Uploads the batch into `mesh` and draws it with `program` into `target` (null: the window).
+std::expected<void, gl::GLError> draw_batch(gl::GlContext& gl, const gl::Program& program, gl::Mesh& mesh,
+                                            const SpriteBatch& batch,
+                                            const gl::Framebuffer* target = nullptr);
+
+// The room quad: (0, 0)-(15, 15) in cells showing a whole texture, white. Unlike atlas quads it
+// puts v = 0 at the bottom, for textures that were rendered into (their first row is the bottom).
+SpriteBatch room_quad_batch();
+
+} // namespace druvel::graphics

@@ -1,0 +1,120 @@
+#include "graphics/texture_atlas.hpp"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cassert>
+
+namespace druvel::graphics {
+
+namespace {
+
+constexpr std::string_view overflow_message = "Texture atlas overflow";
+
+// Whether a w x h image at (x, y), grown by one pixel on every side, overlaps `r`.
+bool blocks(const AtlasRect& r, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h)
+{
+    return r.x1 > x - 1 && r.x0 < x + w + 1 && r.y1 > y - 1 && r.y0 < y + h + 1;
+}
+
+void upload(const gl::Texture& texture, const AtlasRect& rect, const std::uint8_t* pixels)
+{
+    const gl::GlFunctions& gl = *texture.functions;
+    gl.glBindTexture(GL_TEXTURE_2D, texture.handle.name());
+    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(rect.x0), static_cast<GLint>(rect.y0),
+                       static_cast<GLsizei>(rect.x1 - rect.x0), static_cast<GLsizei>(rect.y1 - rect.y0),
+                       gl::texture_enum(texture.format), GL_UNSIGNED_BYTE, pixels);
+}
+
+} // namespace
+
+std::ostream& operator<<(std::ostream& out, const AtlasRect& rect)
+{
+    return out << "(" << rect.x0 << ", " << rect.y0 << ", " << rect.x1 << ", " << rect.y1 << ")";
+}
+
+std::ostream& operator<<(std::ostream& out, const AtlasError& error)
+{
+    return out << error.message;
+}
+
+std::expected<AtlasRect, AtlasError> TextureAtlas::allocate(std::uint32_t w, std::uint32_t h)
+{
+    // Signed arithmetic: the overlap test looks one pixel left of and above the candidate.
+    const std::int64_t W = width;
+    const std::int64_t H = height;
+    const std::int64_t iw = w;
+    const std::int64_t ih = h;
+    if (ih + 2 > H) return std::unexpected(AtlasError{std::string(overflow_message)});
+    std::int64_t y = 1;
+    for (;;) {
+        std::int64_t next_y = H;
+        std::int64_t x = 1;
+        while (x + iw < W) {
+            std::int64_t next_x = x;
+            bool blocked = false;
+            for (const AtlasRect& r : placed) {
+                if (!blocks(r, x, y, iw, ih)) continue;
+                blocked = true;
+                if (r.y1 < next_y) next_y = std::int64_t{r.y1} + 1;
+                next_x = std::max(next_x, std::int64_t{r.x1} + 1);
+            }
+            if (!blocked) {
+                const AtlasRect rect{static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+                                     static_cast<std::uint32_t>(x + iw), static_cast<std::uint32_t>(y + ih)};
+                placed.push_back(rect);
+                return rect;
+            }
+            x = next_x;
+        }
+        // The row is used up: the next one starts under the lowest-ending image that was in the way.
+        y = next_y;
+        if (y + ih >= H) return std::unexpected(AtlasError{std::string(overflow_message)});
+    }
+}
+
+std::expected<AtlasRect, AtlasError> TextureAtlas::add_image(std::span<const std::uint8_t> encoded)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&image, encoded.data(), encoded.size()) == 0)
+        return std::unexpected(AtlasError{std::string("could not decode image: ") + image.message});
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
+        png_image_free(&image);
+        return std::unexpected(AtlasError{std::string("could not decode image: ") + image.message});
+    }
+    return add_pixels(pixels, image.width, image.height);
+}
+
+std::expected<AtlasRect, AtlasError> TextureAtlas::add_pixels(std::span<const std::uint8_t> rgba,
+                                                              std::uint32_t w, std::uint32_t h)
+{
+    assert(rgba.size() == std::size_t{w} * h * 4 && "pixel bytes do not match the size");
+    auto rect = allocate(w, h);
+    if (!rect) return rect;
+    upload(texture, *rect, rgba.data());
+    return rect;
+}
+
+std::expected<TextureAtlas, gl::GLError> create_texture_atlas(gl::GlContext& gl)
+{
+    auto texture = gl.create_texture(gl::TextureFormat::Rgba, atlas_size_pixels, atlas_size_pixels);
+    if (!texture) return std::unexpected(texture.error());
+    TextureAtlas atlas;
+    atlas.texture = std::move(*texture);
+    return atlas;
+}
+
+std::vector<AtlasRect> split_frames(AtlasRect sheet, std::uint32_t count)
+{
+    const std::uint32_t frame_width = (sheet.x1 - sheet.x0) / count;
+    std::vector<AtlasRect> frames;
+    frames.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        frames.push_back({sheet.x0 + i * frame_width, sheet.y0, sheet.x0 + (i + 1) * frame_width, sheet.y1});
+    return frames;
+}
+
+} // namespace druvel::graphics
