@@ -1,0 +1,42 @@
+#include "game/particle.hpp"
+
+#include "game/time_step.hpp"
+
+#include <cmath>
+
+namespace druvel::game {
+
+namespace {
+
+constexpr float drag = 0.9f; // velocity kept per step
+constexpr float radians_per_degree = 0.017453292f;
+constexpr float scatter = 0.25f; // cells
+
+} // namespace
+
+void advance_particles(std::vector<Particle>& particles)
+{
+    for (std::size_t i = particles.size(); i-- > 0;) {
+        Particle& p = particles[i];
+        p.x = p.x + p.vx * dt;
+        p.y = p.y + p.vy * dt;
+        p.vx = p.vx * drag;
+        p.vy = p.vy * drag;
+        p.age = p.age + dt;
+        if (p.age >= particle_lifetime) {
+            // The last mote has been advanced already, so it can take this place.
+            particles[i] = particles.back();
+            particles.pop_back();
+        }
+    }
+}
+
+void emit_particle(std::vector<Particle>& particles, Rng& rng, Vec2 feet, float max_speed)
+{
+    const float angle = uniform(rng, 45.0f, 135.0f) * radians_per_degree;
+    const float speed = uniform(rng, 0.0f, max_speed);
+    const float offset = uniform(rng, -scatter, scatter);
+    particles.push_back({feet.x + offset, feet.y, std::cos(angle) * speed, std::sin(angle) * speed, 0.0f});
+}
+
+} // namespace druvel::game

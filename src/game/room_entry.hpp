@@ -1,0 +1,26 @@
+// An entry into a coloured block: for half a second the view closes in on the block and the
+// player is held still, then the player continues at the entrance of the block's room.
+#pragma once
+
+#include "game/room.hpp"
+#include "game/tile_kind.hpp"
+
+#include <cstdint>
+#include <optional>
+
+namespace druvel::game {
+
+// The side of the block through which the player goes in; the entrance of the same side of the
+// entered room receives the player.
+enum class Side : std::uint8_t { Left, Right, Top };
+
+struct RoomEntry {
+    Cell cell;                     // the block, in the room being left
+    float time = 0.0f;             // seconds since the entry began
+    std::optional<Side> side;      // absent: no entry in progress
+    TileKind room = TileKind::Red; // the block's kind, the key of the room being entered
+
+    friend constexpr bool operator==(const RoomEntry&, const RoomEntry&) = default;
+};
+
+} // namespace druvel::game

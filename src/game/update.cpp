@@ -1,0 +1,124 @@
+#include "game/update.hpp"
+
+#include "game/physics.hpp"
+#include "game/rules.hpp"
+#include "game/time_step.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+namespace druvel::game {
+
+namespace {
+
+constexpr float window_height = 675.0f; // pixels; the cursor's y is turned to count from the bottom
+
+constexpr float walk_cycle = 0.5f; // seconds
+constexpr float air_acceleration = 25.0f;
+constexpr float ground_acceleration = 100.0f;
+constexpr float ground_friction = -15.0f; // per second: the speed drops to 0.75 of itself per step
+constexpr float max_speed_x = 6.0f;
+constexpr float max_speed_y = 15.0f;
+constexpr float jump_window = 0.05f; // a press counts for this long
+constexpr float coyote_time = 0.1f;  // a jump is still allowed this long after leaving the ground
+constexpr float jump_speed = 11.5f;
+constexpr float gravity_per_step = 0.5f; // 30 cells/s², taken off whole each step
+constexpr float no_input = 0.0001f;
+
+template <class... F> struct Overloaded : F... {
+    using F::operator()...;
+};
+
+void apply_input(Game& game, const platform::InputEvent& event)
+{
+    using platform::Key;
+    std::visit(Overloaded{
+                   [&](const platform::KeyDown& down) {
+                       if (down.key == Key::A) game.left_held = true;
+                       if (down.key == Key::D) game.right_held = true;
+                       // Every press, auto-repeats included, opens the jump window again.
+                       if (down.key == Key::W || down.key == Key::Space) game.jump_time = 0.0f;
+                   },
+                   [&](const platform::KeyUp& up) {
+                       if (up.key == Key::A) game.left_held = false;
+                       if (up.key == Key::D) game.right_held = false;
+                   },
+                   [&](const platform::MouseDown& down) {
+                       if (down.button.tag == platform::MouseButton::Tag::Left) click_speaker_button(game);
+                   },
+                   [&](const platform::MouseMove& move) {
+                       game.mouse = {move.x, window_height - move.y};
+                   },
+                   [](const platform::MouseUp&) {},
+                   [](const platform::MouseWheel&) {},
+               },
+               event);
+}
+
+} // namespace
+
+void update(Game& game, std::span<const platform::InputEvent> input)
+{
+    for (const platform::InputEvent& event : input)
+        apply_input(game, event);
+    advance_particles(game.particles);
+    if (!advance_entry(game)) return;
+
+    const Room& room = game.rooms[index(game.current_room)];
+    Player& player = game.player;
+
+    float u = 0.0f;
+    if (game.right_held) u += 1.0f;
+    if (game.left_held) u += -1.0f;
+    const bool has_input = !(std::fabs(u) <= no_input);
+    // Taken before anything below changes them.
+    const float a0 = player.air_time;
+    const float v0 = player.vel.x;
+    const Vec2 p0 = player.pos;
+    const bool standing = a0 == 0.0f;
+
+    // Walk cycle.
+    if (v0 == 0.0f || !has_input) {
+        player.walk_time = -1.0f;
+    } else {
+        if (player.walk_time < 0.0f) player.walk_time = 0.0f;
+        player.facing_left = u < 0.0f;
+        player.walk_time = std::fmod(player.walk_time + dt, walk_cycle);
+    }
+
+    walk_sound_and_dust(game, u, v0, a0, p0);
+
+    // Horizontal velocity: full acceleration and friction on the ground, a little steering in the air.
+    if (has_input && !standing) {
+        player.vel.x = player.vel.x + u * air_acceleration * dt;
+    } else if (has_input) {
+        if (u * player.vel.x < 0.0f) player.vel.x = player.vel.x + ground_friction * player.vel.x * dt;
+        player.vel.x = player.vel.x + u * ground_acceleration * dt;
+    } else if (standing) {
+        player.vel.x = player.vel.x + ground_friction * player.vel.x * dt;
+    }
+
+    player.vel.x = std::clamp(player.vel.x, -max_speed_x, max_speed_x);
+    player.vel.y = std::clamp(player.vel.y, -max_speed_y, max_speed_y);
+
+    if (game.jump_time < jump_window && player.air_time < coyote_time) {
+        game.mixer->play(game.jump_sound, 1.0f, false);
+        player.vel.y = jump_speed;
+        player.air_time = coyote_time;
+        game.jump_time = jump_window;
+    }
+
+    // Gravity after the clamp: a long fall settles at -15.5.
+    player.vel.y = player.vel.y - gravity_per_step;
+    player.air_time = player.air_time + dt;
+    game.jump_time = game.jump_time + dt;
+
+    const Vec2 q = move_and_collide(player, room);
+    if (a0 != 0.0f && player.air_time == 0.0f) land(game, p0);
+    player.pos = q;
+
+    test_room_entry(game);
+}
+
+} // namespace druvel::game
