@@ -1,5 +1,6 @@
 #include "mixer/mixer.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
