@@ -17,7 +17,8 @@ struct SaturationValue {
     float saturation;
     float value;
 };
-constexpr std::array<SaturationValue, 4> shade_levels{{{0.21f, 0.70f}, {0.35f, 0.60f}, {0.36f, 0.47f}, {0.42f, 0.30f}}};
+constexpr std::array<SaturationValue, 4> shade_levels{
+    {{0.21f, 0.70f}, {0.35f, 0.60f}, {0.36f, 0.47f}, {0.42f, 0.30f}}};
 
 } // namespace
 

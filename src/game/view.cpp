@@ -34,7 +34,8 @@ Mat3 zoom_transform(float t, float cx, float cy)
 Mat3 inner_transform(float t, float cx, float cy)
 {
     const auto [u, m] = zoom_at(t, cx);
-    return {m / 15.0f, 0, 0, 0, m / 15.0f, 0, m * cx + (-m * u * cx - 1.0f), m * cy + (-m * u * cy - 1.0f), 1};
+    return {m / 15.0f, 0, 0, 0, m / 15.0f, 0, m * cx + (-m * u * cx - 1.0f), m * cy + (-m * u * cy - 1.0f),
+            1};
 }
 
 float entry_alpha(float t)

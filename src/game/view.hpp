@@ -11,7 +11,7 @@ namespace druvel::game {
 // A 3 x 3 matrix in column-major order, as the shader's u_transform takes it.
 using Mat3 = std::array<float, 9>;
 
-inline constexpr float one_fifteenth = 1.0f / 15.0f; // 0.06666667
+inline constexpr float one_fifteenth = 1.0f / 15.0f;  // 0.06666667
 inline constexpr float two_fifteenths = 2.0f / 15.0f; // 0.13333334
 
 // Cells 0..15 onto clip -1..1.

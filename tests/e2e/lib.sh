@@ -79,3 +79,26 @@ wait_for_exit() {
 pixel() {
   import -window root -crop "1x1+$1+$2" txt:- | tail -n 1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1,\2,\3/'
 }
+
+# The window's top-left corner on the screen as "x y".
+window_origin() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print x, y}'
+}
+
+# Gives the window the keyboard focus, so that real key presses (XTEST) reach it.
+focus_window() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+}
+
+# Waits (up to $3 seconds) until the screen pixel at the window point "$1" shows "$2" (r,g,b).
+wait_for_pixel() {
+  local point=$1 want=$2 timeout=$3 seen=""
+  local steps=$((timeout * 10))
+  for _ in $(seq 1 "$steps"); do
+    seen=$(pixel $point)
+    [[ "$seen" == "$want" ]] && return 0
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended: $(cat "$WORK_DIR/stderr")"
+    sleep 0.1
+  done
+  fail "pixel at $point is $seen, expected $want"
+}

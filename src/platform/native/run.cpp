@@ -1,6 +1,11 @@
 #include "platform/native/run.hpp"
 
-#include "gl/gl_functions.hpp"
+#include "game/new_game.hpp"
+#include "game/render.hpp"
+#include "game/update.hpp"
+#include "gl/gl_context.hpp"
+#include "mixer/mixer.hpp"
+#include "platform/native/audio/audio_output.hpp"
 #include "platform/fatal.hpp"
 #include "platform/native/frame_loop.hpp"
 #include "platform/native/input_translation.hpp"
@@ -12,25 +17,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <span>
 
 namespace druvel::platform {
 
 namespace {
-
-// Until the world is drawn, a frame is the Blue room's background colour.
-struct StandInGame {};
-struct StandInGl {
-    gl::GlFunctions functions;
-    void collect_garbage() {}
-};
-void update(StandInGame&, std::span<const InputEvent>) {}
-void render(StandInGame&, StandInGl& gl)
-{
-    gl.functions.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl.functions.glClearColor(141.0f / 255.0f, 150.0f / 255.0f, 179.0f / 255.0f, 1.0f);
-    gl.functions.glClear(GL_COLOR_BUFFER_BIT);
-}
 
 [[noreturn]] void end_process()
 {
@@ -89,9 +81,18 @@ void run(std::string_view title, std::uint32_t width, std::uint32_t height)
     if (SDL_Init(SDL_INIT_VIDEO) != 0) fatal(std::string("could not start the event loop: ") + SDL_GetError());
 
     Window window = create_window(title, width, height);
-    StandInGl gl{load_gl(window)};
+    gl::GlContext gl{load_gl(window)};
 
-    FrameLoop<Window, StandInGame, StandInGl> loop{window, {}, Clock::now(), {}, StandInGame{}, 0.0f, gl};
+    // The audio device opens while the game is being built; until the music starts it plays
+    // silence.
+    auto mixer = std::make_shared<mixer::Mixer>();
+    start_audio_thread(mixer);
+    game::Game game = game::new_game(gl, std::move(mixer));
+
+    // The clock starts after the game is built, so the time spent building never reaches the
+    // first frame.
+    FrameLoop<Window, game::Game, gl::GlContext> loop{
+        window, {}, Clock::now(), {}, std::move(game), 0.0f, std::move(gl)};
     run_event_loop(loop);
 }
 

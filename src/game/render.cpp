@@ -1,0 +1,152 @@
+#include "game/render.hpp"
+
+#include "game/room_shades.hpp"
+#include "game/view.hpp"
+#include "graphics/sprite_batch.hpp"
+#include "graphics/sprite_program.hpp"
+#include "platform/fatal.hpp"
+
+#include <algorithm>
+
+namespace druvel::game {
+
+namespace {
+
+using platform::value_or_fatal;
+
+graphics::Color colour_of(Rgb shade)
+{
+    return {shade.r / 255.0f, shade.g / 255.0f, shade.b / 255.0f, 1.0f};
+}
+
+void set(gl::Program& program, std::size_t slot, gl::UniformValue value)
+{
+    value_or_fatal(program.set_uniform(slot, std::move(value)));
+}
+
+void set_transform(gl::Program& program, const Mat3& transform)
+{
+    set(program, graphics::transform_slot, gl::UniformValue::Mat3{transform});
+}
+
+void draw(gl::GlContext& gl, const Game& game, const gl::Mesh& mesh)
+{
+    value_or_fatal(gl.draw(game.program, mesh));
+}
+
+void upload_and_draw(gl::GlContext& gl, Game& game, gl::Mesh& mesh, const graphics::SpriteBatch& batch)
+{
+    graphics::upload_batch(mesh, batch);
+    draw(gl, game, mesh);
+}
+
+// Where the player enters the room behind the block: that room's entrance on the entry's side.
+Cell entrance_for(const Room& room, Side side)
+{
+    const std::optional<Cell>* entrance = &room.top_entrance;
+    if (side == Side::Left) entrance = &room.left_entrance;
+    if (side == Side::Right) entrance = &room.right_entrance;
+    if (!*entrance) platform::fatal("the entered room has no entrance on the side of the entry");
+    return **entrance;
+}
+
+// Two of the entered room's cells outward from its entrance.
+Point outward(Side side)
+{
+    switch (side) {
+    case Side::Left:
+        return {-2.0f, 0.0f};
+    case Side::Right:
+        return {2.0f, 0.0f};
+    case Side::Top:
+        break;
+    }
+    return {0.0f, 2.0f};
+}
+
+void draw_plain(gl::GlContext& gl, Game& game, std::uint32_t frame, const graphics::SpriteBatch& dust)
+{
+    set_transform(game.program, world_transform);
+    const graphics::Vec2 origin = game.player_sprite.origin;
+    game.player_sprite.transform = player_transform(game.player.facing_left, origin.x, origin.y);
+
+    graphics::SpriteBatch player;
+    graphics::push_frame(game.player_sprite, frame, game.player.pos.x, game.player.pos.y, graphics::white,
+                         player);
+    graphics::upload_batch(game.sprite_mesh, player);
+    set(game.program, graphics::texture_slot, game.atlas_texture);
+    draw(gl, game, game.sprite_mesh);
+    upload_and_draw(gl, game, game.sprite_mesh, dust);
+
+    // The room goes over the player and the dust: walls hide what is behind them.
+    set(game.program, graphics::texture_slot, game.room_images[index(game.current_room)]);
+    draw(gl, game, game.room_quad);
+}
+
+void draw_entry(gl::GlContext& gl, Game& game, std::uint32_t frame, const graphics::SpriteBatch& dust)
+{
+    const RoomEntry& entry = game.entry;
+    const float t = entry.time;
+    const float cx = static_cast<float>(entry.cell.x);
+    const float cy = static_cast<float>(entry.cell.y);
+    const Cell entrance = entrance_for(game.rooms[index(entry.room)], *entry.side);
+    const Point out = outward(*entry.side);
+
+    const EntryPlayer drawn =
+        entry_player(t, {game.player.pos.x, game.player.pos.y}, cx, cy, static_cast<float>(entrance.x),
+                     static_cast<float>(entrance.y), game.player.hitbox.y, out.x, out.y);
+    const graphics::Vec2 origin = game.player_sprite.origin;
+    game.player_sprite.transform =
+        entry_player_transform(game.player.facing_left, drawn.scale, origin.x, origin.y);
+    graphics::SpriteBatch player;
+    graphics::push_frame(game.player_sprite, frame, drawn.position.x, drawn.position.y, graphics::white,
+                         player);
+
+    set_transform(game.program, zoom_transform(t, cx, cy));
+    graphics::upload_batch(game.sprite_mesh, player);
+    set(game.program, graphics::texture_slot, game.room_images[index(game.current_room)]);
+    draw(gl, game, game.room_quad);
+    set(game.program, graphics::texture_slot, game.atlas_texture);
+    draw(gl, game, game.sprite_mesh);
+    upload_and_draw(gl, game, game.sprite_mesh, dust);
+
+    // The entered room fades in over the block; the speaker button keeps this fade too.
+    set(game.program, graphics::alpha_slot, gl::UniformValue::Float{entry_alpha(t)});
+    set_transform(game.program, inner_transform(t, cx, cy));
+    set(game.program, graphics::texture_slot, game.room_images[index(entry.room)]);
+    draw(gl, game, game.room_quad);
+}
+
+} // namespace
+
+void render(Game& game, gl::GlContext& gl)
+{
+    const auto shades = room_shades(game.current_room);
+    const Rgb background = shades[0];
+    gl.functions->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.functions->glClearColor(background.r / 255.0f, background.g / 255.0f, background.b / 255.0f, 1.0f);
+    gl.functions->glClear(GL_COLOR_BUFFER_BIT);
+
+    const std::uint32_t frame = player_frame(game.player.vel.y, game.player.walk_time);
+
+    graphics::SpriteBatch dust;
+    const graphics::Color dust_colour = colour_of(shades[2]);
+    for (const Particle& particle : game.particles)
+        graphics::push_frame(game.dust_sprite, dust_frame(particle.age), particle.x, particle.y, dust_colour,
+                             dust);
+
+    set(game.program, graphics::alpha_slot, gl::UniformValue::Float{1.0f});
+    if (game.entry.side)
+        draw_entry(gl, game, frame, dust);
+    else
+        draw_plain(gl, game, frame, dust);
+
+    graphics::SpriteBatch speaker;
+    graphics::push_frame(game.speaker_sprite, game.music_muted ? 0 : 1, game.mute_button.x,
+                         game.mute_button.y, graphics::white, speaker);
+    set(game.program, graphics::texture_slot, game.atlas_texture);
+    set_transform(game.program, pixels_transform);
+    upload_and_draw(gl, game, game.hud_mesh, speaker);
+}
+
+} // namespace druvel::game
