@@ -297,7 +297,8 @@ TEST(BuiltinRooms, HoldTheirEntrancesAndBlocksInKindOrder)
 
 TEST(BuiltinRooms, BlueRoomAsItIsEnteredAtStart)
 {
-    const Room& blue = builtin_rooms()[index(Blue)];
+    const RoomMap rooms = builtin_rooms();
+    const Room& blue = rooms[index(Blue)];
     EXPECT_EQ(blue.tile(0, 13), Empty);
     EXPECT_EQ(blue.tile(13, 1), Green);
     EXPECT_EQ(blue.tile(5, 12), Purple);
