@@ -1,10 +1,10 @@
 // Drawing a frame, against the recording GL: which draws happen in which order, with which
 // meshes, textures, transforms and fades.
+#include "fake_gl.hpp"
 #include "game/builtin_rooms.hpp"
 #include "game/render.hpp"
 #include "game/view.hpp"
 #include "graphics/sprite_program.hpp"
-#include "fake_gl.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -38,11 +38,12 @@ class RenderTest : public testing::Test {
         game.room_quad = ok(gl.create_mesh());
         graphics::upload_batch(game.room_quad, graphics::room_quad_batch());
         game.rooms = builtin_rooms();
-        for (auto& image : game.room_images) image = ok(gl.create_texture(gl::TextureFormat::Rgba, 225, 225));
+        for (auto& image : game.room_images)
+            image = ok(gl.create_texture(gl::TextureFormat::Rgba, 225, 225));
         game.player_sprite = graphics::make_sprite_sheet(graphics::split_frames({275, 1, 410, 16}, 9), {0, 0},
                                                          {1 / 15.0f, 0, 0, 1 / 15.0f, -0.5f, -0.5f});
-        game.speaker_sprite =
-            graphics::make_sprite_sheet(graphics::split_frames({411, 1, 429, 12}, 2), {0, 0}, {2, 0, 0, 2, 0, 0});
+        game.speaker_sprite = graphics::make_sprite_sheet(graphics::split_frames({411, 1, 429, 12}, 2),
+                                                          {0, 0}, {2, 0, 0, 2, 0, 0});
         game.dust_sprite = graphics::make_sprite_sheet(graphics::split_frames({430, 1, 442, 5}, 3), {2, 2},
                                                        {1 / 15.0f, 0, 0, 1 / 15.0f, -2 / 15.0f, -2 / 15.0f});
         game.mixer = std::make_shared<mixer::Mixer>();
@@ -52,7 +53,10 @@ class RenderTest : public testing::Test {
     GLuint texture_name(const gl::Texture& texture) const { return texture.handle.name(); }
     GLuint vertex_array(const gl::Mesh& mesh) const { return mesh.vertex_array.name(); }
 
-    std::vector<float> transform_of(const FakeGl::Draw& draw) const { return draw.uniforms.at("u_transform").floats; }
+    std::vector<float> transform_of(const FakeGl::Draw& draw) const
+    {
+        return draw.uniforms.at("u_transform").floats;
+    }
     float alpha_of(const FakeGl::Draw& draw) const { return draw.uniforms.at("u_alpha").floats.at(0); }
 
     void enter(TileKind room, Side side, Cell cell, float time)
@@ -77,8 +81,8 @@ std::vector<float> as_vector(const Mat3& m)
 std::array<float, 4> bounds(const std::vector<Vertex>& vertices)
 {
     std::array<float, 4> box{INFINITY, INFINITY, -INFINITY, -INFINITY};
-    for (const Vertex& v : vertices) box = {std::min(box[0], v.x), std::min(box[1], v.y), std::max(box[2], v.x),
-                                            std::max(box[3], v.y)};
+    for (const Vertex& v : vertices)
+        box = {std::min(box[0], v.x), std::min(box[1], v.y), std::max(box[2], v.x), std::max(box[3], v.y)};
     return box;
 }
 
@@ -87,10 +91,11 @@ TEST_F(RenderTest, PlainFrameClearsThenDrawsPlayerDustRoomAndSpeaker)
     game.particles = {{5.0f, 5.0f, 0.0f, 0.0f, 0.0f}, {6.0f, 5.0f, 0.0f, 0.0f, 0.1f}};
     render(game, gl);
 
-    EXPECT_EQ(fake.calls_starting_with("glClear("), (std::vector<std::string>{"glClear(GL_COLOR_BUFFER_BIT)"}));
+    EXPECT_EQ(fake.calls_starting_with("glClear("),
+              (std::vector<std::string>{"glClear(GL_COLOR_BUFFER_BIT)"}));
     EXPECT_EQ(fake.calls_starting_with("glClearColor"),
-              (std::vector<std::string>{fmt::format("glClearColor({}, {}, {}, {})", 141 / 255.0f, 150 / 255.0f,
-                                                    179 / 255.0f, 1.0f)}));
+              (std::vector<std::string>{fmt::format("glClearColor({}, {}, {}, {})", 141 / 255.0f,
+                                                    150 / 255.0f, 179 / 255.0f, 1.0f)}));
     const auto& draws = fake.draws();
     ASSERT_EQ(draws.size(), 4u);
 
@@ -204,7 +209,8 @@ TEST_F(RenderTest, EntryFadeAndZoomAtItsEdges)
         EXPECT_EQ(alpha_of(draws[before + 4]), c.alpha);
         if (c.t == 0.0f) {
             EXPECT_EQ(transform_of(draws[before]), as_vector(world_transform)) << "no zoom yet";
-            EXPECT_EQ(bounds(draws[before + 1].vertices<Vertex>()), (std::array<float, 4>{1.5f, 1.5f, 2.5f, 2.5f}))
+            EXPECT_EQ(bounds(draws[before + 1].vertices<Vertex>()),
+                      (std::array<float, 4>{1.5f, 1.5f, 2.5f, 2.5f}))
                 << "the player at full size where it stands";
         }
     }
