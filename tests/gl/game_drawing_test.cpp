@@ -183,6 +183,21 @@ TEST_F(GameDrawingTest, ConstructionFillsTheAtlasInOrderAndDrawsTheBlueRoom)
     EXPECT_EQ(in_block(13, 1, 0, 0), opaque(green[1]));
     const auto purple = room_shades(TileKind::Purple);
     EXPECT_EQ(in_block(5, 12, 7, 7), opaque(purple[0])) << "the Purple block at (5, 12)";
+
+    // Every room's background reaches the window in its exact shade (no colour encoding on the
+    // way): it shows in the open cells of each room's layout.
+    for (std::size_t k = 0; k < coloured_kind_count; ++k) {
+        game.current_room = static_cast<TileKind>(k);
+        render(game, gl);
+        const Picture room{context.read_pixels(0, 0, 675, 675), 675};
+        const Rgba want = opaque(room_shades(game.current_room)[0]);
+        bool seen = false;
+        for (int y = 0; y < room_size && !seen; ++y)
+            for (int x = 0; x < room_size && !seen; ++x)
+                if (game.rooms[k].tile(x, y) == TileKind::Empty && room.at(x * 45 + 22, y * 45 + 40) == want)
+                    seen = true;
+        EXPECT_TRUE(seen) << "no open cell of room " << k << " shows " << want;
+    }
 }
 
 } // namespace
