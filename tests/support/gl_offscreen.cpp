@@ -1,6 +1,7 @@
 #include "gl_offscreen.hpp"
 
 #include "platform/fatal.hpp"
+#include "platform/native/window.hpp"
 
 #include <SDL.h>
 
@@ -9,21 +10,33 @@
 
 namespace druvel::test {
 
-GlOffscreen::GlOffscreen(std::uint32_t width, std::uint32_t height)
+namespace {
+
+struct ProcessContext {
+    platform::Window window;
+    gl::GlFunctions functions;
+};
+
+// Made on first use and never closed (see the header).
+ProcessContext& process_context()
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        platform::fatal(std::string("could not start SDL video: ") + SDL_GetError());
-    window_ = platform::create_window("Druvel GL test", width, height);
-    functions_ = platform::load_gl(window_);
+    static ProcessContext* context = [] {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        if (SDL_Init(SDL_INIT_VIDEO) != 0)
+            platform::fatal(std::string("could not start SDL video: ") + SDL_GetError());
+        auto* made = new ProcessContext;
+        made->window = platform::create_window("Druvel GL test", 675, 675);
+        made->functions = platform::load_gl(made->window);
+        return made;
+    }();
+    if (SDL_GL_MakeCurrent(context->window.handle, context->window.context) != 0)
+        platform::fatal(std::string("could not make the test context current: ") + SDL_GetError());
+    return *context;
 }
 
-GlOffscreen::~GlOffscreen()
-{
-    SDL_GL_DeleteContext(window_.context);
-    SDL_DestroyWindow(window_.handle);
-    SDL_Quit();
-}
+} // namespace
+
+GlOffscreen::GlOffscreen() : functions_(process_context().functions) {}
 
 std::vector<std::uint8_t> GlOffscreen::read_pixels(int x, int y, int width, int height) const
 {

@@ -1,13 +1,17 @@
-// A real OpenGL ES context for tests: the game's own window and context request, made without a
-// display through SDL's offscreen video driver (Mesa renders on the processor), with the GL
-// function table loaded as the game loads it.
+// A real OpenGL ES context for tests: the game's own 675 x 675 window and context request, made
+// without a display through SDL's offscreen video driver (Mesa renders on the processor), with
+// the GL function table loaded as the game loads it.
 //
 //     GlOffscreen context;
 //     gl::GlContext gl{context.functions()};
+//
+// The first GlOffscreen of the process makes the window and context; they stay until the process
+// ends and later ones make the same context current again. (Closing the last GL window unloads
+// the driver, and the leak checker could then no longer tell the driver's own allocations apart.)
+// GL state is therefore shared between tests: each test binds and clears what it uses.
 #pragma once
 
 #include "gl/gl_functions.hpp"
-#include "platform/native/window.hpp"
 
 #include <cstdint>
 #include <vector>
@@ -18,8 +22,7 @@ class GlOffscreen {
   public:
     // Chooses SDL's offscreen driver unless SDL_VIDEODRIVER says otherwise. A context that
     // cannot be made stops the test program with SDL's error.
-    explicit GlOffscreen(std::uint32_t width = 675, std::uint32_t height = 675);
-    ~GlOffscreen();
+    GlOffscreen();
     GlOffscreen(const GlOffscreen&) = delete;
     GlOffscreen& operator=(const GlOffscreen&) = delete;
 
@@ -29,8 +32,7 @@ class GlOffscreen {
     std::vector<std::uint8_t> read_pixels(int x, int y, int width, int height) const;
 
   private:
-    platform::Window window_;
-    gl::GlFunctions functions_;
+    const gl::GlFunctions& functions_;
 };
 
 } // namespace druvel::test
