@@ -26,28 +26,30 @@ double seconds(std::size_t frame)
 
 StereoBuffer render_move()
 {
-    // A muffled scuff of filtered noise over a low knock, slightly wider in the right channel.
+    // A short knock of a falling low tone under a scuff of band-passed noise, a little wider in
+    // the noise than in the knock.
     constexpr double attack_s = 0.004;
-    constexpr double end_s = 0.13;
+    constexpr double end_s = 0.12;
     StereoBuffer sound(effect_rate, move_frames);
     Noise noise_left(0x5eed0001);
     Noise noise_right(0x5eed0002);
-    OnePoleLowPass tone_left;
-    OnePoleLowPass tone_right;
+    StateVariableFilter scuff_left;
+    StateVariableFilter scuff_right;
     double phase = 0.0;
     for (std::size_t i = 0; i < move_frames; ++i) {
         const double t = seconds(i);
-        const double gate = smooth_rise(t / attack_s) * (1.0 - smooth_rise((t - 0.07) / (end_s - 0.07)));
-        const double cutoff = 700.0 + 900.0 * decay(t, 0.02);
-        const double scuff_left = tone_left.process(noise_left.next(), cutoff, rate);
-        const double scuff_right = tone_right.process(noise_right.next(), cutoff, rate);
-        phase += 2.0 * pi * (70.0 + 40.0 * decay(t, 0.015)) / rate;
-        const double knock = std::sin(phase) * decay(t, 0.03);
-        const double scuff_level = 1.6 * decay(t, 0.018);
-        sound.left[i] = gate * (0.6 * knock + scuff_level * scuff_left);
-        sound.right[i] = gate * (0.6 * knock + scuff_level * scuff_right);
+        const double gate = smooth_rise(t / attack_s) * (1.0 - smooth_rise((t - 0.05) / (end_s - 0.05)));
+        const double centre = 900.0 + 1100.0 * decay(t, 0.025);
+        const double left = scuff_left.process(noise_left.next(), centre, 1.2, rate).band;
+        const double right = scuff_right.process(noise_right.next(), centre, 1.2, rate).band;
+        phase += 2.0 * pi * (95.0 + 75.0 * decay(t, 0.012)) / rate;
+        const double knock = 0.3 * std::sin(phase) * decay(t, 0.02);
+        const double scuff = 3.5 * decay(t, 0.02);
+        sound.left[i] = gate * (knock + scuff * (0.8 * left + 0.2 * right));
+        sound.right[i] = gate * (knock + scuff * (0.2 * left + 0.8 * right));
     }
-    scale_to_peak(sound, db_to_gain(-9.0));
+    remove_dc(sound, 20.0);
+    scale_to_peak(sound, db_to_gain(-3.0));
     return sound;
 }
 
@@ -67,7 +69,7 @@ StereoBuffer render_jump()
         sound.left[i] = gate * tone;
         sound.right[i] = gate * tone;
     }
-    scale_to_peak(sound, db_to_gain(-6.0));
+    scale_to_peak(sound, db_to_gain(-11.0));
     return sound;
 }
 
@@ -81,14 +83,15 @@ StereoBuffer render_land()
     double phase = 0.0;
     for (std::size_t i = 0; i < land_frames; ++i) {
         const double t = seconds(i);
-        phase += 2.0 * pi * (55.0 + 95.0 * decay(t, 0.012)) / rate;
+        phase += 2.0 * pi * (60.0 + 120.0 * decay(t, 0.015)) / rate;
         const double body = std::sin(phase) * decay(t, 0.02);
-        const double puff = 1.2 * dark.process(noise.next(), 900.0, rate) * decay(t, 0.009);
+        const double puff = 1.5 * dark.process(noise.next(), 1200.0, rate) * decay(t, 0.01);
         const double gate = smooth_rise(t / attack_s) * (1.0 - smooth_rise((t - 0.03) / 0.032));
         sound.left[i] = gate * (body + puff);
         sound.right[i] = gate * (body + puff);
     }
-    scale_to_peak(sound, db_to_gain(-5.0));
+    remove_dc(sound, 20.0);
+    scale_to_peak(sound, db_to_gain(-4.0));
     return sound;
 }
 
@@ -113,7 +116,7 @@ StereoBuffer render_stop()
         sound.left[i] = gate * left;
         sound.right[i] = gate * right;
     }
-    scale_to_peak(sound, db_to_gain(-3.0));
+    scale_to_peak(sound, db_to_gain(-2.5));
     return sound;
 }
 
@@ -138,7 +141,7 @@ StereoBuffer render_enter()
         sound.left[i] = gate * (left + tone);
         sound.right[i] = gate * (right + tone);
     }
-    scale_to_peak(sound, db_to_gain(-4.0));
+    scale_to_peak(sound, db_to_gain(-3.0));
     return sound;
 }
 

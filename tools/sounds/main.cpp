@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct StreamRecipe {
     // The frames its packets decode to, end not cut back. The game loops over this length, and
     // it follows from the block sizes the encoder chooses, so it is checked, not assumed.
     std::size_t decoded_frames;
+    // Where the last packet ends, when the rendered sound goes on past it.
+    std::optional<std::int64_t> packets_end_frame;
 };
 
 // Highest absolute sample allowed after decoding: -1 dBFS.
@@ -50,7 +53,7 @@ bool check(const StreamRecipe& recipe, const StereoBuffer& rendered, const Decod
         std::fprintf(stderr, "%s: %s\n", recipe.file, what.c_str());
         good = false;
     };
-    if (rendered.frames() != static_cast<std::size_t>(recipe.nominal_frames)) {
+    if (rendered.frames() < static_cast<std::size_t>(recipe.nominal_frames)) {
         fail("rendered " + std::to_string(rendered.frames()) + " frames");
     }
     if (decoded.channels != 2 || decoded.rate != rendered.rate || decoded.nominal_bitrate != 160000 ||
@@ -81,19 +84,22 @@ int main(int argc, char** argv)
     const std::filesystem::path folder = argv[1];
 
     const std::vector<StreamRecipe> recipes = {
-        {"move.ogg", 0x44560001, render_move, 9805, 10048},
-        {"jump.ogg", 0x44560002, render_jump, 4476, 4800},
-        {"land.ogg", 0x44560003, render_land, 3153, 3776},
-        {"stop.ogg", 0x44560004, render_stop, 7158, 7872},
-        {"enter.ogg", 0x44560005, render_enter, 22557, 23104},
-        {"music.ogg", 0x44560006, render_music, 2457600, music_loop_frames},
+        {"move.ogg", 0x44560001, render_move, 9805, 10048, std::nullopt},
+        {"jump.ogg", 0x44560002, render_jump, 4476, 4800, std::nullopt},
+        {"land.ogg", 0x44560003, render_land, 3153, 3776, std::nullopt},
+        {"stop.ogg", 0x44560004, render_stop, 7158, 7872, std::nullopt},
+        {"enter.ogg", 0x44560005, render_enter, 22557, 23104, std::nullopt},
+        {"music.ogg", 0x44560006, render_music, music_frames, music_loop_frames, music_loop_frames},
     };
 
     bool all_good = true;
     std::vector<std::vector<std::uint8_t>> streams;
     for (const StreamRecipe& recipe : recipes) {
         const StereoBuffer rendered = recipe.render();
-        auto encoded = encode_vorbis(rendered, recipe.serial_number, recipe.file);
+        auto encoded = encode_vorbis(rendered, {.serial_number = recipe.serial_number,
+                                                .title = recipe.file,
+                                                .length_frames = recipe.nominal_frames,
+                                                .packets_end_frame = recipe.packets_end_frame});
         if (!encoded) {
             std::fprintf(stderr, "%s: %s\n", recipe.file, encoded.error().c_str());
             return 1;

@@ -22,9 +22,15 @@ void append_page(std::vector<std::uint8_t>& out, const ogg_page& page)
 
 } // namespace
 
-std::expected<std::vector<std::uint8_t>, std::string>
-encode_vorbis(const StereoBuffer& sound, std::uint32_t serial_number, const std::string& title)
+std::expected<std::vector<std::uint8_t>, std::string> encode_vorbis(const StereoBuffer& sound,
+                                                                    const EncodeOptions& options)
 {
+    const auto frames = static_cast<std::int64_t>(sound.frames());
+    const std::int64_t last_frame = options.packets_end_frame.value_or(frames);
+    if (options.length_frames <= 0 || options.length_frames > last_frame || last_frame > frames) {
+        return std::unexpected("the stream's length does not fit its samples");
+    }
+
     vorbis_info info;
     vorbis_info_init(&info);
     // A nominal rate with no bounds, and the bit-rate manager off: the encoder picks the
@@ -38,7 +44,7 @@ encode_vorbis(const StereoBuffer& sound, std::uint32_t serial_number, const std:
 
     vorbis_comment comment;
     vorbis_comment_init(&comment);
-    vorbis_comment_add_tag(&comment, "TITLE", title.c_str());
+    vorbis_comment_add_tag(&comment, "TITLE", options.title.c_str());
 
     vorbis_dsp_state dsp;
     vorbis_block block;
@@ -46,7 +52,7 @@ encode_vorbis(const StereoBuffer& sound, std::uint32_t serial_number, const std:
     vorbis_block_init(&dsp, &block);
 
     ogg_stream_state stream;
-    ogg_stream_init(&stream, static_cast<int>(serial_number));
+    ogg_stream_init(&stream, static_cast<int>(options.serial_number));
 
     std::vector<std::uint8_t> out;
     ogg_packet identification;
@@ -64,6 +70,25 @@ encode_vorbis(const StereoBuffer& sound, std::uint32_t serial_number, const std:
 
     std::size_t position = 0;
     bool ended = false;
+    std::int64_t previous_end = 0;
+    std::string error;
+    // Each packet's granule position is the frame at which the audio it completes ends.
+    const auto finish_with = [&](ogg_packet& packet) {
+        if (packet.granulepos != last_frame) {
+            error = "no packet ends at frame " + std::to_string(last_frame);
+        } else if (previous_end > options.length_frames) {
+            error = "a packet before the last one ends after frame " + std::to_string(options.length_frames);
+        }
+        // The last packet states the stream's length: a decoder that honours it drops what the
+        // packets produce beyond that.
+        packet.e_o_s = 1;
+        packet.granulepos = options.length_frames;
+        ogg_stream_packetin(&stream, &packet);
+        while (ogg_stream_flush(&stream, &page) != 0) {
+            append_page(out, page);
+        }
+        ended = true;
+    };
     while (!ended) {
         const std::size_t count = std::min(feed_frames, sound.frames() - position);
         if (count > 0) {
@@ -77,15 +102,19 @@ encode_vorbis(const StereoBuffer& sound, std::uint32_t serial_number, const std:
         } else {
             vorbis_analysis_wrote(&dsp, 0); // end of the samples
         }
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+        while (!ended && vorbis_analysis_blockout(&dsp, &block) == 1) {
             vorbis_analysis(&block, nullptr);
             vorbis_bitrate_addblock(&block);
             ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&dsp, &packet) != 0) {
-                ogg_stream_packetin(&stream, &packet);
-                while (!ended && ogg_stream_pageout(&stream, &page) != 0) {
-                    append_page(out, page);
-                    ended = ogg_page_eos(&page) != 0;
+            while (!ended && vorbis_bitrate_flushpacket(&dsp, &packet) != 0) {
+                if (packet.e_o_s != 0 || packet.granulepos >= last_frame) {
+                    finish_with(packet);
+                } else {
+                    previous_end = std::max<std::int64_t>(previous_end, packet.granulepos);
+                    ogg_stream_packetin(&stream, &packet);
+                    while (ogg_stream_pageout(&stream, &page) != 0) {
+                        append_page(out, page);
+                    }
                 }
             }
         }
@@ -96,6 +125,9 @@ encode_vorbis(const StereoBuffer& sound, std::uint32_t serial_number, const std:
     vorbis_dsp_clear(&dsp);
     vorbis_comment_clear(&comment);
     vorbis_info_clear(&info);
+    if (!error.empty()) {
+        return std::unexpected(error);
+    }
     return out;
 }
 

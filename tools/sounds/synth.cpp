@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace druvel::sounds {
 
@@ -38,6 +39,18 @@ double OnePoleLowPass::process(double input, double cutoff_hz, double rate)
     const double coefficient = 1.0 - std::exp(-2.0 * pi * cutoff_hz / rate);
     state_ += coefficient * (input - state_);
     return state_;
+}
+
+void remove_dc(StereoBuffer& sound, double cutoff_hz)
+{
+    for (std::vector<double>* channel : {&sound.left, &sound.right}) {
+        for (int section = 0; section < 2; ++section) {
+            OnePoleLowPass average;
+            for (double& sample : *channel) {
+                sample -= average.process(sample, cutoff_hz, sound.rate);
+            }
+        }
+    }
 }
 
 double smooth_rise(double x)

@@ -50,6 +50,10 @@ class OnePoleLowPass {
     double state_ = 0.0;
 };
 
+// Filters both channels with a gentle high-pass (two one-pole sections) to take out any offset
+// from zero without touching what is heard.
+void remove_dc(StereoBuffer& sound, double cutoff_hz);
+
 // 0 at x <= 0, 1 at x >= 1, a half cosine in between: a rise without a corner at either end.
 double smooth_rise(double x);
 
