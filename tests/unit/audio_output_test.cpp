@@ -169,5 +169,35 @@ TEST(AudioOutputDeathTest, LostDeviceEndsTheStream)
                 "audio stopped: audio output device disconnected\n");
 }
 
+// The game thread starts and changes voices while SDL's stream thread mixes as fast as the disk
+// driver lets it (no delay, writing to /dev/null); the short voices are all retired by passes.
+std::string check_playing_while_streaming()
+{
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    auto mixer = std::make_shared<mixer::Mixer>();
+    const mixer::VoiceId music = mixer->play(test_sound(), 0.5f, true);
+    start_audio_thread(mixer, [](std::string_view message) { report_audio_failure(message); });
+
+    const mixer::Sound blip(std::vector<std::int16_t>(64, 1000));
+    for (int i = 0; i < 500; ++i) {
+        const mixer::VoiceId id = mixer->play(blip, 1.0f, true);
+        // Runs of each call, so that passes also fall between calls of one kind.
+        for (int j = 0; j < 8; ++j)
+            mixer->set_volume(music, j % 2 == 0 ? 0.0f : 0.5f);
+        for (int j = 0; j < 8; ++j)
+            mixer->set_looping(id, j % 2 == 0);
+    }
+    if (!wait_for([&] { return mixer->voice_count() == 1; })) return "the stream did not retire the voices";
+    return mixer->voice(music).has_value() ? "" : "the looping voice ended";
+}
+
+TEST(AudioStreamThreads, GameThreadPlaysWhileTheStreamMixes)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(end_child(check_playing_while_streaming()), testing::ExitedWithCode(0), "");
+}
+
 } // namespace
 } // namespace druvel::platform
