@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -14,7 +15,6 @@
 #include <numbers>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -129,11 +129,12 @@ void write_wav(const std::filesystem::path& path)
 std::vector<std::uint8_t> encoded_stream()
 {
     const std::filesystem::path folder = std::filesystem::temp_directory_path();
-    const std::string stem = "druvel_mix_bench_" + std::to_string(getpid());
+    const std::string stem =
+        "druvel_mix_bench_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
     const std::filesystem::path wav = folder / (stem + ".wav");
     const std::filesystem::path ogg = folder / (stem + ".ogg");
     write_wav(wav);
-    const std::string command = "oggenc -Q -b 160 -o '" + ogg.string() + "' '" + wav.string() + "'";
+    const std::string command = "oggenc -Q -b 160 -o \"" + ogg.string() + "\" \"" + wav.string() + "\"";
     const int status = std::system(command.c_str());
     std::vector<std::uint8_t> bytes;
     if (status == 0) {
