@@ -17,7 +17,6 @@
 #include <iterator>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace druvel::platform {
@@ -58,6 +57,21 @@ template <class Ready> bool wait_for(Ready ready)
     return true;
 }
 
+void set_environment(const char* name, const char* value)
+{
+#ifdef _WIN32
+    _putenv_s(name, value);
+#else
+    setenv(name, value, 1);
+#endif
+}
+
+#ifdef _WIN32
+constexpr const char* null_device = "NUL";
+#else
+constexpr const char* null_device = "/dev/null";
+#endif
+
 [[noreturn]] void end_child(const std::string& problem)
 {
     std::fputs(problem.c_str(), stderr);
@@ -65,19 +79,9 @@ template <class Ready> bool wait_for(Ready ready)
     std::_Exit(problem.empty() ? EXIT_SUCCESS : EXIT_FAILURE);
 }
 
-// Plays the test sound at half volume through the disk driver and checks the file against what
-// the mixing rule gives: after the silence SDL writes before the stream is started, the looping
-// sound sample by sample as 48 kHz stereo float.
-std::string check_disk_stream(const std::filesystem::path& path)
+std::string compare_disk_stream(const std::filesystem::path& path, const mixer::Sound& sound,
+                                std::future<std::string>& failure)
 {
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
-    const mixer::Sound sound = test_sound();
-    auto mixer = std::make_shared<mixer::Mixer>();
-    mixer->play(sound, 0.5f, true);
-    std::promise<std::string> failure;
-    start_audio_thread(mixer, [&](std::string_view message) { failure.set_value(std::string(message)); });
-
     constexpr std::size_t wanted = 3 * 4096; // a few device buffers of the library's default size
     std::vector<float> samples;
     std::size_t start = 0;
@@ -88,8 +92,11 @@ std::string check_disk_stream(const std::filesystem::path& path)
             ++start;
         return samples.size() - start >= wanted;
     });
-    if (!written)
+    if (!written) {
+        if (failure.wait_for(0s) == std::future_status::ready)
+            return "the audio side failed: " + failure.get();
         return "the disk file did not receive the stream (" + std::to_string(samples.size()) + " floats)";
+    }
     for (std::size_t i = 0; i < start; ++i) {
         if (std::signbit(samples[i])) return "the silence before the stream is not exact zeros";
     }
@@ -105,19 +112,40 @@ std::string check_disk_stream(const std::filesystem::path& path)
     return "";
 }
 
+// Plays the test sound at half volume through the disk driver and checks the file against what
+// the mixing rule gives: after the silence SDL writes before the stream is started, the looping
+// sound sample by sample as float.
+std::string check_disk_stream()
+{
+    const std::filesystem::path path =
+        std::filesystem::path(testing::TempDir()) /
+        ("druvel_audio_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
+         ".raw");
+    set_environment("SDL_AUDIODRIVER", "disk");
+    set_environment("SDL_DISKAUDIOFILE", path.string().c_str());
+    const mixer::Sound sound = test_sound();
+    auto mixer = std::make_shared<mixer::Mixer>();
+    mixer->play(sound, 0.5f, true);
+    std::promise<std::string> failed;
+    std::future<std::string> failure = failed.get_future();
+    start_audio_thread(mixer, [&](std::string_view message) { failed.set_value(std::string(message)); });
+
+    const std::string problem = compare_disk_stream(path, sound, failure);
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    return problem;
+}
+
 TEST(AudioOutputDeathTest, DiskDriverReceivesTheMixedStream)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::filesystem::path path =
-        std::filesystem::path(testing::TempDir()) / ("druvel_audio_" + std::to_string(getpid()) + ".raw");
-    EXPECT_EXIT(end_child(check_disk_stream(path)), testing::ExitedWithCode(0), "");
-    std::filesystem::remove(path);
+    EXPECT_EXIT(end_child(check_disk_stream()), testing::ExitedWithCode(0), "");
 }
 
 // Without an output device the start-up thread reports it and ends; the game side carries on.
 std::string check_without_device()
 {
-    setenv("SDL_AUDIODRIVER", "druvel_no_such_driver", 1);
+    set_environment("SDL_AUDIODRIVER", "druvel_no_such_driver");
     auto mixer = std::make_shared<mixer::Mixer>();
     std::promise<void> reported;
     start_audio_thread(mixer, [&](std::string_view message) {
@@ -141,12 +169,13 @@ TEST(AudioOutputDeathTest, NoDeviceIsReportedAndTheGameRunsOn)
                 "audio stopped: no output device available\n");
 }
 
+#ifdef __linux__
 // A device that fails while playing (the disk driver writing to a full disk) ends the stream: the
 // error is reported and no mixing pass runs after it.
 std::string check_lost_device()
 {
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", "/dev/full", 1);
+    set_environment("SDL_AUDIODRIVER", "disk");
+    set_environment("SDL_DISKAUDIOFILE", "/dev/full");
     auto mixer = std::make_shared<mixer::Mixer>();
     const mixer::VoiceId id = mixer->play(test_sound(), 1.0f, true);
     std::promise<void> reported;
@@ -167,6 +196,37 @@ TEST(AudioOutputDeathTest, LostDeviceEndsTheStream)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(end_child(check_lost_device()), testing::ExitedWithCode(0),
                 "audio stopped: audio output device disconnected\n");
+}
+#endif
+
+// The game thread starts and changes voices while SDL's stream thread mixes as fast as the disk
+// driver lets it (no delay, writing to the null device); the short voices are all retired by passes.
+std::string check_playing_while_streaming()
+{
+    set_environment("SDL_AUDIODRIVER", "disk");
+    set_environment("SDL_DISKAUDIOFILE", null_device);
+    set_environment("SDL_DISKAUDIODELAY", "0");
+    auto mixer = std::make_shared<mixer::Mixer>();
+    const mixer::VoiceId music = mixer->play(test_sound(), 0.5f, true);
+    start_audio_thread(mixer, [](std::string_view message) { report_audio_failure(message); });
+
+    const mixer::Sound blip(std::vector<std::int16_t>(64, 1000));
+    for (int i = 0; i < 500; ++i) {
+        const mixer::VoiceId id = mixer->play(blip, 1.0f, true);
+        // Runs of each call, so that passes also fall between calls of one kind.
+        for (int j = 0; j < 8; ++j)
+            mixer->set_volume(music, j % 2 == 0 ? 0.0f : 0.5f);
+        for (int j = 0; j < 8; ++j)
+            mixer->set_looping(id, j % 2 == 0);
+    }
+    if (!wait_for([&] { return mixer->voice_count() == 1; })) return "the stream did not retire the voices";
+    return mixer->voice(music).has_value() ? "" : "the looping voice ended";
+}
+
+TEST(AudioStreamThreads, GameThreadPlaysWhileTheStreamMixes)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(end_child(check_playing_while_streaming()), testing::ExitedWithCode(0), "");
 }
 
 } // namespace

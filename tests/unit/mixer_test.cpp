@@ -274,8 +274,8 @@ TEST(MixerVoices, VoicesHoldTheirSoundUntilTheyEnd)
 // order, every short voice is retired, and the looping voice has advanced by exactly the passes run.
 TEST(MixerThreads, GameThreadPlaysWhileAudioThreadMixes)
 {
-    constexpr int short_voices = 500;
-    constexpr std::size_t buffer_length = 256;
+    constexpr int short_voices = 5000;
+    constexpr std::size_t buffer_length = 32; // short passes, so that many fall between calls
     const Sound blip = ramp(64);
     const Sound music = ramp(100);
     Mixer mixer;
@@ -295,8 +295,11 @@ TEST(MixerThreads, GameThreadPlaysWhileAudioThreadMixes)
     std::vector<VoiceId> ids;
     for (int k = 0; k < short_voices; ++k) {
         ids.push_back(mixer.play(blip, 1.0f, false));
-        mixer.set_volume(music_voice, k % 2 == 0 ? 0.0f : 0.5f);
-        mixer.set_looping(ids.front(), false);
+        // Runs of each call, so that passes also fall between calls of one kind.
+        for (int j = 0; j < 8; ++j)
+            mixer.set_volume(music_voice, j % 2 == 0 ? 0.0f : 0.5f);
+        for (int j = 0; j < 8; ++j)
+            mixer.set_looping(ids[static_cast<std::size_t>(k / 2)], j % 2 == 0);
     }
     game_done = true;
     audio.join();
