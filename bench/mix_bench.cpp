@@ -1,20 +1,13 @@
 // The audio hot paths: one mixing pass over a device-sized buffer with the music and a few
 // effects playing, the conversion to the stream's floats, and decoding a whole stream.
+#include "assets.hpp"
 #include "mixer/mixer.hpp"
 #include "platform/native/audio/fill_output.hpp"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <numbers>
 #include <random>
-#include <string>
 #include <vector>
 
 namespace {
@@ -80,79 +73,10 @@ void BM_FillOutput(benchmark::State& state)
 }
 BENCHMARK(BM_FillOutput)->Arg(4);
 
-void write_u32(std::ofstream& file, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        file.put(static_cast<char>((value >> (8 * i)) & 0xff));
-}
-
-void write_u16(std::ofstream& file, std::uint16_t value)
-{
-    file.put(static_cast<char>(value & 0xff));
-    file.put(static_cast<char>(value >> 8));
-}
-
-// Five seconds of two-channel music-like sound (chords and a little noise) at 48 kHz as a
-// 16-bit WAV file, for the reference encoder.
-void write_wav(const std::filesystem::path& path)
-{
-    constexpr std::uint32_t rate_hz = 48000;
-    constexpr std::uint32_t frames = 5 * rate_hz;
-    std::ofstream file(path, std::ios::binary);
-    file.write("RIFF", 4);
-    write_u32(file, 36 + frames * 4);
-    file.write("WAVEfmt ", 8);
-    write_u32(file, 16);
-    write_u16(file, 1); // PCM
-    write_u16(file, 2);
-    write_u32(file, rate_hz);
-    write_u32(file, rate_hz * 4);
-    write_u16(file, 4);
-    write_u16(file, 16);
-    file.write("data", 4);
-    write_u32(file, frames * 4);
-    std::mt19937 generator(7);
-    std::uniform_real_distribution<double> hiss(-0.02, 0.02);
-    for (std::uint32_t frame = 0; frame < frames; ++frame) {
-        const double t = frame / static_cast<double>(rate_hz);
-        const double chord = 0.2 * std::sin(2 * std::numbers::pi * 220.0 * t) +
-                             0.15 * std::sin(2 * std::numbers::pi * 277.18 * t) +
-                             0.1 * std::sin(2 * std::numbers::pi * 329.63 * t * (1.0 + 0.01 * std::sin(t)));
-        write_u16(file,
-                  static_cast<std::uint16_t>(static_cast<std::int16_t>(32767 * (chord + hiss(generator)))));
-        write_u16(file, static_cast<std::uint16_t>(
-                            static_cast<std::int16_t>(32767 * (0.8 * chord + hiss(generator)))));
-    }
-}
-
-// Encodes the sound with oggenc (vorbis-tools) at the built-in streams' nominal 160 kbit/s.
-std::vector<std::uint8_t> encoded_stream()
-{
-    const std::filesystem::path folder = std::filesystem::temp_directory_path();
-    const std::string stem =
-        "druvel_mix_bench_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
-    const std::filesystem::path wav = folder / (stem + ".wav");
-    const std::filesystem::path ogg = folder / (stem + ".ogg");
-    write_wav(wav);
-    const std::string command = "oggenc -Q -b 160 -o \"" + ogg.string() + "\" \"" + wav.string() + "\"";
-    const int status = std::system(command.c_str());
-    std::vector<std::uint8_t> bytes;
-    if (status == 0) {
-        std::ifstream file(ogg, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-    std::filesystem::remove(wav);
-    std::filesystem::remove(ogg);
-    return bytes;
-}
-
+// Decoding the game's music, the longest of its streams, as construction does.
 void BM_DecodeStream(benchmark::State& state)
 {
-    static const std::vector<std::uint8_t> stream = encoded_stream();
-    if (stream.empty()) {
-        state.SkipWithError("oggenc (vorbis-tools) could not make the stream");
-        return;
-    }
+    const auto stream = druvel::assets::sounds_music_ogg;
     std::size_t samples = 0;
     for (auto _ : state) {
         auto sound = Mixer::load(stream);
