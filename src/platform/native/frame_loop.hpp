@@ -8,6 +8,7 @@
 // present(window) and gl.collect_garbage().
 #pragma once
 
+#include "game/time_step.hpp"
 #include "platform/input_event.hpp"
 
 #include <algorithm>
@@ -22,8 +23,8 @@ namespace druvel::platform {
 using Clock = std::chrono::steady_clock;
 
 // Single-precision constants whose exact bits the timing depends on.
-inline constexpr float step_seconds = 0.016666668f;          // 1/60 s
-inline constexpr float negative_step_seconds = -0.016666668f;
+inline constexpr float step_seconds = game::dt; // the game's one update step, 1/60 s
+inline constexpr float negative_step_seconds = -game::dt;
 inline constexpr float accumulator_cap_seconds = 0.083333336f; // 1/12 s
 inline constexpr float microseconds_per_second = 1000000.0f;
 static_assert(std::bit_cast<std::uint32_t>(step_seconds) == 0x3C888889);
@@ -31,11 +32,10 @@ static_assert(std::bit_cast<std::uint32_t>(negative_step_seconds) == 0xBC888889)
 static_assert(std::bit_cast<std::uint32_t>(accumulator_cap_seconds) == 0x3DAAAAAB);
 static_assert(std::bit_cast<std::uint32_t>(microseconds_per_second) == 0x49742400);
 
-template <class Window, class Game, class Gl>
-struct FrameLoop {
+template <class Window, class Game, class Gl> struct FrameLoop {
     Window window;
-    std::vector<InputEvent> new_input;    // records made since the last frame
-    Clock::time_point last_frame;         // when the previous frame began
+    std::vector<InputEvent> new_input;     // records made since the last frame
+    Clock::time_point last_frame;          // when the previous frame began
     std::vector<InputEvent> pending_input; // records not yet handed to an update step
     Game game;
     float accumulator = 0.0f; // real time not yet simulated, seconds
