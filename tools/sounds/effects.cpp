@@ -69,7 +69,8 @@ StereoBuffer render_jump()
         sound.left[i] = gate * tone;
         sound.right[i] = gate * tone;
     }
-    scale_to_peak(sound, db_to_gain(-11.0));
+    remove_dc(sound, 20.0);
+    scale_to_peak(sound, db_to_gain(-10.0));
     return sound;
 }
 
@@ -116,6 +117,7 @@ StereoBuffer render_stop()
         sound.left[i] = gate * left;
         sound.right[i] = gate * right;
     }
+    remove_dc(sound, 20.0);
     scale_to_peak(sound, db_to_gain(-2.5));
     return sound;
 }
@@ -141,6 +143,7 @@ StereoBuffer render_enter()
         sound.left[i] = gate * (left + tone);
         sound.right[i] = gate * (right + tone);
     }
+    remove_dc(sound, 20.0);
     scale_to_peak(sound, db_to_gain(-3.0));
     return sound;
 }

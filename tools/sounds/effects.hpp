@@ -1,6 +1,9 @@
 // The five short sound effects, rendered at 44100 Hz to their exact lengths in frames. Each one
 // fades to silence before its end, so whatever the encoder appends after the last frame is silent
-// too.
+// too. The onsets are shaped with the encoder in mind: how sharply a sound starts decides how many
+// short blocks the encoder codes it with, and so how many frames the stream decodes to (the
+// walking loop repeats over exactly that many). The attack times below give the lengths the
+// game expects; the tool checks them.
 #pragma once
 
 #include "stereo_buffer.hpp"

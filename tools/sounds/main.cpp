@@ -7,7 +7,9 @@
 #include "ogg_vorbis.hpp"
 #include "synth.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>

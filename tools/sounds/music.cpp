@@ -13,13 +13,15 @@ namespace {
 // The piece: 32 bars of 4/4 at 150 beats per minute in D minor, in four sections of eight bars.
 //   A   (bars 1-8)   pads and bass alone, Dm9 - C - Bbmaj7 - A7sus4 - A7: the bass steps down
 //                    D, C, Bb, A; a quiet arpeggio joins in bar 5.
-//   A'  (bars 9-16)  the same chords; the bell melody falls through each chord.
+//   A'  (bars 9-16)  the same chords; a struck bell marks the entry of the bell-like melody,
+//                    which falls through each chord from A5.
 //   B   (bars 17-24) Gm9 - Dm7/F - Ebmaj9 - A7sus4 - A7b9: the bass keeps stepping down, the
-//                    melody climbs to D5 and sinks back.
+//                    melody climbs to D6 and sinks back to the leading note C#5.
 //   A'' (bars 25-32) the first chords again; the melody answers an octave lower, then drops out,
 //                    and the piece thins to pads and bass, which lead into bar 1.
 // Instruments: a soft pad of two detuned oscillators, a round sine bass, a bell-like FM melody, a
-// quiet plucked arpeggio, a ping-pong echo on melody and arpeggio, and a small room reverb.
+// quiet plucked arpeggio, one bell, a ping-pong echo on melody, arpeggio and bell, and a small
+// room reverb.
 
 constexpr double rate = music_rate;
 constexpr double beats_per_minute = 150.0;
@@ -77,63 +79,31 @@ struct MelodyNote {
     int pitch = 0;
 };
 
-constexpr std::array<MelodyNote, 43> melody_score = {{
+// clang-format off
+constexpr std::array<MelodyNote, 42> melody_score = {{
     // A': down through every chord
-    {9, 0, 3, 69},
-    {9, 3, 1, 65},
-    {10, 0, 2, 64},
-    {10, 2, 2, 62},
-    {11, 0, 3, 67},
-    {11, 3, 1, 64},
-    {12, 0, 2, 62},
-    {12, 2, 2, 60},
-    {13, 0, 3, 65},
-    {13, 3, 1, 62},
-    {14, 0, 4, 69},
-    {15, 0, 2, 67},
-    {15, 2, 2, 65},
-    {16, 0, 4, 64},
-    // B: up to D5 and back down to the leading note
-    {17, 0, 2, 74},
-    {17, 2, 1, 72},
-    {17, 3, 1, 70},
-    {18, 0, 4, 69},
-    {19, 0, 1, 65},
-    {19, 1, 1, 69},
-    {19, 2, 2, 74},
-    {20, 0, 3, 72},
-    {20, 3, 1, 69},
-    {21, 0, 3, 70},
-    {21, 3, 1, 67},
-    {22, 0, 2, 65},
-    {22, 2, 1, 67},
-    {22, 3, 1, 70},
-    {23, 0, 3, 69},
-    {23, 3, 1, 67},
-    {24, 0, 2, 64},
-    {24, 2, 2, 61},
+    {9, 0, 3, 81}, {9, 3, 1, 77}, {10, 0, 2, 76}, {10, 2, 2, 74},
+    {11, 0, 3, 79}, {11, 3, 1, 76}, {12, 0, 2, 74}, {12, 2, 2, 72},
+    {13, 0, 3, 77}, {13, 3, 1, 74}, {14, 0, 4, 81},
+    {15, 0, 2, 79}, {15, 2, 2, 77}, {16, 0, 4, 76},
+    // B: up to D6 and back down to the leading note
+    {17, 0, 2, 86}, {17, 2, 1, 84}, {17, 3, 1, 82}, {18, 0, 4, 81},
+    {19, 0, 1, 77}, {19, 1, 1, 81}, {19, 2, 2, 86}, {20, 0, 3, 84}, {20, 3, 1, 81},
+    {21, 0, 3, 82}, {21, 3, 1, 79}, {22, 0, 2, 77}, {22, 2, 1, 79}, {22, 3, 1, 82},
+    {23, 0, 3, 81}, {23, 3, 1, 79}, {24, 0, 2, 76}, {24, 2, 2, 73},
     // A'': the answer, lower, sinking away
-    {25, 0, 3, 62},
-    {25, 3, 1, 57},
-    {26, 0, 2, 60},
-    {26, 2, 2, 57},
-    {27, 0, 3, 64},
-    {27, 3, 1, 62},
-    {28, 0, 2, 60},
-    {28, 2, 2, 55},
-    {29, 0, 4, 62},
-    {30, 0, 4, 57},
-    {30, 0, 0, 0},
+    {25, 0, 3, 74}, {25, 3, 1, 69}, {26, 0, 2, 72}, {26, 2, 2, 69},
+    {27, 0, 3, 76}, {27, 3, 1, 74}, {28, 0, 2, 72}, {28, 2, 2, 67},
+    {29, 0, 4, 74}, {30, 0, 4, 69},
 }};
+// clang-format on
 
 std::vector<Note> melody()
 {
     std::vector<Note> notes;
     for (const MelodyNote& note : melody_score) {
-        if (note.beats > 0.0) {
-            notes.push_back({static_cast<double>((note.bar - 1) * beats_per_bar) + note.beat, note.beats,
-                             note.pitch + 12});
-        }
+        notes.push_back(
+            {static_cast<double>((note.bar - 1) * beats_per_bar) + note.beat, note.beats, note.pitch});
     }
     return notes;
 }
