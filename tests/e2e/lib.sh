@@ -8,9 +8,13 @@ WORK_DIR=$(mktemp -d)
 XVFB_PID=""
 GAME_PID=""
 
+# Waits for the X server to be gone, so that the next test cannot meet it on the same display.
 cleanup() {
   [[ -n "$GAME_PID" ]] && kill "$GAME_PID" 2>/dev/null || true
-  [[ -n "$XVFB_PID" ]] && kill "$XVFB_PID" 2>/dev/null || true
+  if [[ -n "$XVFB_PID" ]]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+  fi
   rm -rf "$WORK_DIR"
 }
 trap cleanup EXIT
@@ -28,8 +32,15 @@ start_display() {
     Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$WORK_DIR/xvfb.log" 2>&1 &
     XVFB_PID=$!
     export DISPLAY=":$number"
+    # The display is ours only if our server is the one answering: another server that was
+    # still shutting down there would make our own exit at once.
     for _ in $(seq 1 50); do
-      xdpyinfo >/dev/null 2>&1 && return 0
+      kill -0 "$XVFB_PID" 2>/dev/null || break
+      if xdpyinfo >/dev/null 2>&1; then
+        sleep 0.2
+        kill -0 "$XVFB_PID" 2>/dev/null && return 0
+        break
+      fi
       sleep 0.1
     done
     kill "$XVFB_PID" 2>/dev/null || true
@@ -57,7 +68,9 @@ wait_for_window() {
     kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its window appeared: $(cat "$WORK_DIR/stderr")"
     sleep 0.1
   done
-  fail "no window titled Druvel appeared"
+  fail "no window titled Druvel appeared; the game is $(ps -o stat=,wchan= -p "$GAME_PID"), the windows are:
+$(xwininfo -root -tree 2>&1 | head -n 20)
+and its standard error says: $(cat "$WORK_DIR/stderr")"
 }
 
 # Waits for the game to end (up to 20 s) and sets EXIT_STATUS. Not for $(...): only this shell
