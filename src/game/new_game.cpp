@@ -4,6 +4,7 @@
 #include "game/builtin_rooms.hpp"
 #include "game/room_image.hpp"
 #include "game/room_preview.hpp"
+#include "game/view.hpp"
 #include "graphics/sprite_batch.hpp"
 #include "graphics/sprite_program.hpp"
 #include "graphics/texture_atlas.hpp"
@@ -17,7 +18,6 @@ namespace {
 
 using platform::value_or_fatal;
 
-constexpr float one_fifteenth = 1.0f / 15.0f; // 0.06666667
 constexpr float music_volume = 0.5f;
 
 gl::Mesh new_mesh(gl::GlContext& gl)
@@ -57,16 +57,15 @@ Game new_game(gl::GlContext& gl, std::shared_ptr<mixer::Mixer> mixer)
 
     // Every preview exists before any room is drawn, so that a room can show any room,
     // itself included.
-    const RoomMap rooms = builtin_rooms();
+    game.rooms = builtin_rooms();
     RoomPreviews previews;
     for (std::size_t k = 0; k < coloured_kind_count; ++k) {
-        const auto pixels = preview_pixels(rooms[k], static_cast<TileKind>(k));
+        const auto pixels = preview_pixels(game.rooms[k], static_cast<TileKind>(k));
         previews[k] = value_or_fatal(atlas.add_pixels(pixels, preview_size, preview_size));
     }
     for (std::size_t k = 0; k < coloured_kind_count; ++k) {
-        const auto batch = room_image_batch(rooms[k], static_cast<TileKind>(k), wall_sheet, previews);
+        const auto batch = room_image_batch(game.rooms[k], static_cast<TileKind>(k), wall_sheet, previews);
         game.room_images[k] = value_or_fatal(render_room_image(gl, game.program, game.atlas_texture, batch));
-        game.rooms[k] = rooms[k];
     }
 
     game.player_sprite = new_sheet(atlas, assets::sprites_player_png, 9, {0.0f, 0.0f},
@@ -84,8 +83,9 @@ Game new_game(gl::GlContext& gl, std::shared_ptr<mixer::Mixer> mixer)
 
     game.speaker_sprite =
         new_sheet(atlas, assets::sprites_speaker_png, 2, {0.0f, 0.0f}, {2.0f, 0.0f, 0.0f, 2.0f, 0.0f, 0.0f});
-    game.dust_sprite = new_sheet(atlas, assets::sprites_dust_png, 3, {2.0f, 2.0f},
-                                 {one_fifteenth, 0.0f, 0.0f, one_fifteenth, -2.0f / 15.0f, -2.0f / 15.0f});
+    game.dust_sprite =
+        new_sheet(atlas, assets::sprites_dust_png, 3, {2.0f, 2.0f},
+                  {one_fifteenth, 0.0f, 0.0f, one_fifteenth, -two_fifteenths, -two_fifteenths});
     return game;
 }
 

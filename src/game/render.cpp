@@ -14,11 +14,6 @@ namespace {
 
 using platform::value_or_fatal;
 
-graphics::Color colour_of(Rgb shade)
-{
-    return {shade.r / 255.0f, shade.g / 255.0f, shade.b / 255.0f, 1.0f};
-}
-
 void set(gl::Program& program, std::size_t slot, gl::UniformValue value)
 {
     value_or_fatal(program.set_uniform(slot, std::move(value)));
@@ -51,7 +46,7 @@ Cell entrance_for(const Room& room, Side side)
 }
 
 // Two of the entered room's cells outward from its entrance.
-Point outward(Side side)
+Vec2 outward(Side side)
 {
     switch (side) {
     case Side::Left:
@@ -90,10 +85,10 @@ void draw_entry(gl::GlContext& gl, Game& game, std::uint32_t frame, const graphi
     const float cx = static_cast<float>(entry.cell.x);
     const float cy = static_cast<float>(entry.cell.y);
     const Cell entrance = entrance_for(game.rooms[index(entry.room)], *entry.side);
-    const Point out = outward(*entry.side);
+    const Vec2 out = outward(*entry.side);
 
     const EntryPlayer drawn =
-        entry_player(t, {game.player.pos.x, game.player.pos.y}, cx, cy, static_cast<float>(entrance.x),
+        entry_player(t, game.player.pos, cx, cy, static_cast<float>(entrance.x),
                      static_cast<float>(entrance.y), game.player.hitbox.y, out.x, out.y);
     const graphics::Vec2 origin = game.player_sprite.origin;
     game.player_sprite.transform =
@@ -122,9 +117,9 @@ void draw_entry(gl::GlContext& gl, Game& game, std::uint32_t frame, const graphi
 void render(Game& game, gl::GlContext& gl)
 {
     const auto shades = room_shades(game.current_room);
-    const Rgb background = shades[0];
+    const graphics::Color background = colour_of(shades[0]);
     gl.functions->glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl.functions->glClearColor(background.r / 255.0f, background.g / 255.0f, background.b / 255.0f, 1.0f);
+    gl.functions->glClearColor(background.r, background.g, background.b, background.a);
     gl.functions->glClear(GL_COLOR_BUFFER_BIT);
 
     const std::uint32_t frame = player_frame(game.player.vel.y, game.player.walk_time);

@@ -65,8 +65,7 @@ graphics::SpriteBatch room_image_batch(const Room& room, TileKind kind, graphics
     graphics::SpriteBatch batch;
     batch.vertices.reserve(reserved_vertices);
 
-    const Rgb c1 = room_shades(kind)[1];
-    const graphics::Color wall_colour{c1.r / 255.0f, c1.g / 255.0f, c1.b / 255.0f, 1.0f};
+    const graphics::Color wall_colour = colour_of(room_shades(kind)[1]);
 
     std::vector<Block> blocks;
     for (int y = 0; y < room_size; ++y) {

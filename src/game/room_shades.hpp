@@ -3,6 +3,7 @@
 
 #include "game/shades.hpp"
 #include "game/tile_kind.hpp"
+#include "graphics/sprite_batch.hpp"
 
 #include <array>
 
@@ -12,6 +13,12 @@ namespace druvel::game {
 inline std::array<Rgb, 4> room_shades(TileKind coloured)
 {
     return shades_for_hue(tile_hue(coloured));
+}
+
+// A shade as an opaque vertex colour or clear colour, each channel / 255.
+inline graphics::Color colour_of(Rgb shade)
+{
+    return {shade.r / 255.0f, shade.g / 255.0f, shade.b / 255.0f, 1.0f};
 }
 
 } // namespace druvel::game

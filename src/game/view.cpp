@@ -78,14 +78,14 @@ SpriteTransform entry_player_transform(bool facing_left, float k, float ox, floa
     return {k * sx, 0, 0, k / 15.0f, -k * sx * ox - 7.5f * k * sx, -(k / 15.0f) * oy - 0.5f * k};
 }
 
-EntryPlayer entry_player(float t, Point pos, float cx, float cy, float ex, float ey, float hitbox_y, float dx,
+EntryPlayer entry_player(float t, Vec2 pos, float cx, float cy, float ex, float ey, float hitbox_y, float dx,
                          float dy)
 {
     const float a = std::clamp((t - 0.125f) * 4.0f, 0.0f, 1.0f);
     const float k = 1.0f - 0.93333334f * a;
-    const Point inside{cx + (ex + 0.5f) / 15.0f, cy + (ey - hitbox_y) / 15.0f};
-    const Point outside{inside.x + dx / 15.0f, inside.y + dy / 15.0f};
-    Point p;
+    const Vec2 inside{cx + (ex + 0.5f) / 15.0f, cy + (ey - hitbox_y) / 15.0f};
+    const Vec2 outside{inside.x + dx / 15.0f, inside.y + dy / 15.0f};
+    Vec2 p;
     if (t < 0.375f) {
         p = {pos.x + (outside.x - pos.x) * a, pos.y + (outside.y - pos.y) * a};
     } else {

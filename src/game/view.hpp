@@ -3,6 +3,8 @@
 // precision, in the order written, so the picture continues without a jump when an entry ends.
 #pragma once
 
+#include "game/geometry.hpp"
+
 #include <array>
 #include <cstdint>
 
@@ -42,21 +44,15 @@ SpriteTransform player_transform(bool facing_left, float ox, float oy);
 // The same during an entry, at scale k (1 at full size, 1/15 once inside the block).
 SpriteTransform entry_player_transform(bool facing_left, float k, float ox, float oy);
 
-struct Point {
-    float x = 0.0f;
-    float y = 0.0f;
-    friend constexpr bool operator==(Point, Point) = default;
-};
-
 // Where the player is drawn during an entry: from its position to just outside the entrance,
 // shrinking on the way, then into the entrance, seen inside the block.
 struct EntryPlayer {
-    Point position;
+    Vec2 position;
     float scale; // k: 1 at full size, 1/15 once inside the block
 };
 // (cx, cy): the block's cell; (ex, ey): the entrance of the entered room on the entry side;
 // (dx, dy): two cells outward from that side; hitbox_y: the hitbox's y offset.
-EntryPlayer entry_player(float t, Point pos, float cx, float cy, float ex, float ey, float hitbox_y, float dx,
+EntryPlayer entry_player(float t, Vec2 pos, float cx, float cy, float ex, float ey, float hitbox_y, float dx,
                          float dy);
 
 } // namespace druvel::game

@@ -71,7 +71,7 @@ TEST(View, PlayerTransformCentresTheFrameAndMirrorsFacingLeft)
 TEST(View, EntryPlayerStartsAtItsPositionAndEndsAtTheEntranceInsideTheBlock)
 {
     // Blue room, Green block at (13, 1) entered from the left; Green's left entrance is (0, 6).
-    const Point pos{12.3f, 1.5f};
+    const Vec2 pos{12.3f, 1.5f};
     const auto start = entry_player(0.0f, pos, 13.0f, 1.0f, 0.0f, 6.0f, -0.5f, -2.0f, 0.0f);
     EXPECT_EQ(start.position, pos);
     EXPECT_EQ(start.scale, 1.0f);
