@@ -29,7 +29,9 @@ start_display() {
   local number
   for number in $(seq 90 140); do
     [[ -e /tmp/.X11-unix/X$number || -e /tmp/.X$number-lock ]] && continue
-    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$WORK_DIR/xvfb.log" 2>&1 &
+    # -noreset: by default the server resets when its last client leaves (here xdpyinfo), and a
+    # game connecting during that reset is refused and would fall back to a driver without X.
+    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$WORK_DIR/xvfb.log" 2>&1 &
     XVFB_PID=$!
     export DISPLAY=":$number"
     # The display is ours only if our server is the one answering: another server that was
@@ -49,10 +51,12 @@ start_display() {
 }
 
 # Starts the game with stdout/stderr captured; extra environment may be given as NAME=value.
+# SDL is held to X11, so that a failed connection to the server is an error, not a quiet
+# fallback to a video driver without a window.
 start_game() {
   local game=$1
   shift
-  env "$@" "$game" >"$WORK_DIR/stdout" 2>"$WORK_DIR/stderr" &
+  env "$@" SDL_VIDEODRIVER=x11 "$game" >"$WORK_DIR/stdout" 2>"$WORK_DIR/stderr" &
   GAME_PID=$!
 }
 
