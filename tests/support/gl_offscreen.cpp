@@ -22,8 +22,7 @@ ProcessContext& process_context()
 {
     static ProcessContext* context = [] {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0)
-            platform::fatal(std::string("could not start SDL video: ") + SDL_GetError());
+        platform::start_video();
         auto* made = new ProcessContext;
         made->window = platform::create_window("Druvel GL test", 675, 675);
         made->functions = platform::load_gl(made->window);
