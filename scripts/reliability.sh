@@ -33,6 +33,24 @@ resident_mib() {
   awk '/^VmRSS:/ {printf "%.1f", $2 / 1024}' "/proc/$GAME_PID/status"
 }
 
+# A game still running half a second after the close request: either it ends later (slow, say on
+# a loaded machine) or it does not end at all, in which case its threads' backtraces are kept.
+report_late_close() {
+  local try=$1 waited
+  for waited in $(seq 1 100); do
+    if [[ "$(ps -o stat= -p "$GAME_PID" 2>/dev/null)" == Z* ]] || ! kill -0 "$GAME_PID" 2>/dev/null; then
+      echo "try $try: ended late, within $((500 + waited * 100)) ms of the close request"
+      return
+    fi
+    sleep 0.1
+  done
+  local backtraces=reliability-backtraces-$try.txt
+  if command -v gdb >/dev/null; then
+    gdb -p "$GAME_PID" -batch -ex 'thread apply all bt' >"$backtraces" 2>&1 || true
+  fi
+  echo "try $try: still running 10 s after the close request (backtraces in $backtraces)"
+}
+
 run_close_tries() {
   local tries=${1:-100} ended=0 late=0 window took status
   shift || true
@@ -55,7 +73,7 @@ run_close_tries() {
       fi
     else
       late=$((late + 1))
-      echo "try $try: still running $took ms after the close request"
+      report_late_close "$try"
     fi
     stop_display
   done
