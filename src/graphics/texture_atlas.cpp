@@ -17,15 +17,6 @@ bool blocks(const AtlasRect& r, std::int64_t x, std::int64_t y, std::int64_t w, 
     return r.x1 > x - 1 && r.x0 < x + w + 1 && r.y1 > y - 1 && r.y0 < y + h + 1;
 }
 
-void upload(const gl::Texture& texture, const AtlasRect& rect, const std::uint8_t* pixels)
-{
-    const gl::GlFunctions& gl = *texture.functions;
-    gl.glBindTexture(GL_TEXTURE_2D, texture.handle.name());
-    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(rect.x0), static_cast<GLint>(rect.y0),
-                       static_cast<GLsizei>(rect.x1 - rect.x0), static_cast<GLsizei>(rect.y1 - rect.y0),
-                       gl::texture_enum(texture.format), GL_UNSIGNED_BYTE, pixels);
-}
-
 } // namespace
 
 std::ostream& operator<<(std::ostream& out, const AtlasRect& rect)
@@ -94,7 +85,7 @@ std::expected<AtlasRect, AtlasError> TextureAtlas::add_pixels(std::span<const st
     assert(rgba.size() == std::size_t{w} * h * 4 && "pixel bytes do not match the size");
     auto rect = allocate(w, h);
     if (!rect) return rect;
-    upload(texture, *rect, rgba.data());
+    gl::upload_pixels(texture, rect->x0, rect->y0, w, h, rgba.data());
     return rect;
 }
 

@@ -1,6 +1,6 @@
 #include "gl_offscreen.hpp"
 
-#include "platform/fatal.hpp"
+#include "base/fatal.hpp"
 #include "platform/native/window.hpp"
 
 #include <SDL.h>
@@ -25,11 +25,11 @@ ProcessContext& process_context()
         platform::start_video();
         auto* made = new ProcessContext;
         made->window = platform::create_window("Druvel GL test", 675, 675);
-        made->functions = platform::load_gl(made->window);
+        made->functions = platform::load_gl();
         return made;
     }();
     if (SDL_GL_MakeCurrent(context->window.handle, context->window.context) != 0)
-        platform::fatal(std::string("could not make the test context current: ") + SDL_GetError());
+        base::fatal(std::string("could not make the test context current: ") + SDL_GetError());
     return *context;
 }
 

@@ -69,7 +69,7 @@ struct Sheet {
     std::span<const std::uint8_t> bytes;
     std::uint32_t width;
     std::uint32_t height;
-    std::set<Rgba> colours; // besides transparent black
+    std::set<Rgba> colors; // besides transparent black
 };
 
 const std::vector<Sheet>& sheets()
@@ -115,7 +115,7 @@ TEST(SpriteAssets, SheetsAreEightBitRgbaOfTheirSizes)
     }
 }
 
-TEST(SpriteAssets, EveryPixelIsOneOfTheSheetsColoursOrTransparentBlack)
+TEST(SpriteAssets, EveryPixelIsOneOfTheSheetsColorsOrTransparentBlack)
 {
     for (const Sheet& sheet : sheets()) {
         const Picture picture = decode(sheet.bytes);
@@ -123,7 +123,7 @@ TEST(SpriteAssets, EveryPixelIsOneOfTheSheetsColoursOrTransparentBlack)
         for (std::uint32_t y = 0; y < picture.height; ++y) {
             for (std::uint32_t x = 0; x < picture.width; ++x) {
                 const Rgba c = picture.at(x, y);
-                EXPECT_TRUE(c == transparent || sheet.colours.contains(c))
+                EXPECT_TRUE(c == transparent || sheet.colors.contains(c))
                     << sheet.name << " (" << x << ", " << y << "): " << +c.r << " " << +c.g << " " << +c.b
                     << " " << +c.a;
                 used.insert(c);
@@ -131,7 +131,7 @@ TEST(SpriteAssets, EveryPixelIsOneOfTheSheetsColoursOrTransparentBlack)
         }
         used.erase(transparent);
         // Every listed colour is drawn somewhere: a legend typo would leave one out.
-        EXPECT_EQ(used, sheet.colours) << sheet.name;
+        EXPECT_EQ(used, sheet.colors) << sheet.name;
     }
 }
 
@@ -161,7 +161,7 @@ TEST(SpriteAssets, WallTilesJoinAsTheRoomDrawingExpects)
 {
     const Picture wall = decode(assets::sprites_wall_png);
     ASSERT_EQ(wall.width, 75u);
-    const auto colour = [](char c) {
+    const auto color = [](char c) {
         switch (c) {
         case 'd':
             return Rgba{153, 153, 153, 255};
@@ -176,7 +176,7 @@ TEST(SpriteAssets, WallTilesJoinAsTheRoomDrawingExpects)
     for (std::uint32_t tile = 0; tile < 5; ++tile)
         for (std::uint32_t y = 0; y < 15; ++y)
             for (std::uint32_t x = 0; x < 15; ++x)
-                EXPECT_EQ(wall.at(tile * 15 + x, y), colour(wall_pixel(tile, x, y)))
+                EXPECT_EQ(wall.at(tile * 15 + x, y), color(wall_pixel(tile, x, y)))
                     << "tile " << tile << " (" << x << ", " << y << ")";
 }
 

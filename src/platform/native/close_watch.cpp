@@ -1,6 +1,6 @@
 #include "platform/native/close_watch.hpp"
 
-#include "platform/fatal.hpp"
+#include "base/fatal.hpp"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -93,8 +93,8 @@ void watch_for_close(const Window& window)
     try {
         std::thread(watch_x11, info.info.x11.display, info.info.x11.window).detach();
     } catch (const std::system_error& error) {
-        fatal(std::string("could not start the thread that watches for the window's close request: ") +
-              error.what());
+        base::fatal(std::string("could not start the thread that watches for the window's close request: ") +
+                    error.what());
     }
 #else
     (void)window;

@@ -74,7 +74,7 @@ void run(std::string_view title, std::uint32_t width, std::uint32_t height)
 
     Window window = create_window(title, width, height);
     watch_for_close(window);
-    gl::GlContext gl{load_gl(window)};
+    gl::GlContext gl{load_gl()};
 
     // The audio device opens while the game is being built; until the music starts it plays
     // silence.
@@ -84,8 +84,8 @@ void run(std::string_view title, std::uint32_t width, std::uint32_t height)
 
     // The clock starts after the game is built, so the time spent building never reaches the
     // first frame.
-    FrameLoop<Window, game::Game, gl::GlContext> loop{window,          {},   Clock::now(), {},
-                                                      std::move(game), 0.0f, std::move(gl)};
+    FrameLoop<Window, game::Game, gl::GlContext> loop{
+        .window = window, .last_frame = Clock::now(), .game = std::move(game), .gl = std::move(gl)};
     run_event_loop(loop);
 }
 

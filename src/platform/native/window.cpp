@@ -1,6 +1,6 @@
 #include "platform/native/window.hpp"
 
-#include "platform/fatal.hpp"
+#include "base/fatal.hpp"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +13,7 @@ namespace {
 
 [[noreturn]] void fatal_sdl(std::string_view what)
 {
-    fatal(std::string(what) + ": " + SDL_GetError());
+    base::fatal(std::string(what) + ": " + SDL_GetError());
 }
 
 void request_context()
@@ -77,8 +77,9 @@ void start_video()
     const bool windowless = std::ranges::any_of(
         windowless_drivers, [&](std::string_view name) { return same_name(name, driver); });
     if (windowless && !asked_for(driver)) {
-        fatal("there is no display to show the window on: SDL could only start its \"" + std::string(driver) +
-              "\" video driver, which shows no window (is DISPLAY or WAYLAND_DISPLAY set?)");
+        base::fatal("there is no display to show the window on: SDL could only start its \"" +
+                    std::string(driver) +
+                    "\" video driver, which shows no window (is DISPLAY or WAYLAND_DISPLAY set?)");
     }
 }
 
@@ -99,10 +100,10 @@ Window create_window(std::string_view title, std::uint32_t width, std::uint32_t 
     return window;
 }
 
-gl::GlFunctions load_gl(const Window&)
+gl::GlFunctions load_gl()
 {
     auto functions = gl::load_gl_functions(&lookup_proc);
-    if (!functions) fatal(functions.error());
+    if (!functions) base::fatal(functions.error());
     return *functions;
 }
 
@@ -113,7 +114,7 @@ void present(Window& window)
     SDL_ClearError();
     SDL_GL_SwapWindow(window.handle);
     if (const char* error = SDL_GetError(); *error != '\0')
-        fatal(std::string("could not present the frame: ") + error);
+        base::fatal(std::string("could not present the frame: ") + error);
 }
 
 void drawable_size(const Window& window, int& width, int& height)

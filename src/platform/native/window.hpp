@@ -24,8 +24,9 @@ void start_video();
 // Every failure is fatal and carries SDL's error text.
 Window create_window(std::string_view title, std::uint32_t width, std::uint32_t height);
 
-// Fills the GL function table through the window's context; a missing entry point is fatal.
-gl::GlFunctions load_gl(const Window& window);
+// Fills the GL function table through the context current on this thread (the window's, after
+// create_window); a missing entry point is fatal.
+gl::GlFunctions load_gl();
 
 // Shows the frame just drawn. A swap that the platform reports as failed (a lost context, a
 // surface gone) is fatal.

@@ -1,6 +1,6 @@
 #include "platform/native/audio/audio_output.hpp"
 
-#include "platform/fatal.hpp"
+#include "base/fatal.hpp"
 #include "platform/native/audio/fill_output.hpp"
 
 #include <SDL.h>
@@ -118,7 +118,7 @@ void start_audio_thread(std::shared_ptr<mixer::Mixer> mixer, AudioFailureReport 
     try {
         std::thread(start_audio, std::move(mixer), std::move(report)).detach();
     } catch (const std::system_error& error) {
-        fatal(std::string("could not start the audio thread: ") + error.what());
+        base::fatal(std::string("could not start the audio thread: ") + error.what());
     }
 }
 
