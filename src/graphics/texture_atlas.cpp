@@ -1,6 +1,6 @@
 #include "graphics/texture_atlas.hpp"
 
-#include <png.h>
+#include "graphics/png_image.hpp"
 
 #include <algorithm>
 #include <cassert>
@@ -66,17 +66,9 @@ std::expected<AtlasRect, AtlasError> TextureAtlas::allocate(std::uint32_t w, std
 
 std::expected<AtlasRect, AtlasError> TextureAtlas::add_image(std::span<const std::uint8_t> encoded)
 {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_memory(&image, encoded.data(), encoded.size()) == 0)
-        return std::unexpected(AtlasError{std::string("could not decode image: ") + image.message});
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
-        png_image_free(&image);
-        return std::unexpected(AtlasError{std::string("could not decode image: ") + image.message});
-    }
-    return add_pixels(pixels, image.width, image.height);
+    const auto image = decode_png(encoded);
+    if (!image) return std::unexpected(AtlasError{"could not decode image: " + image.error()});
+    return add_pixels(image->pixels, image->width, image->height);
 }
 
 std::expected<AtlasRect, AtlasError> TextureAtlas::add_pixels(std::span<const std::uint8_t> rgba,

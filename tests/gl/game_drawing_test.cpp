@@ -8,10 +8,9 @@
 #include "game/room_shades.hpp"
 #include "game_atlas.hpp"
 #include "gl_offscreen.hpp"
+#include "graphics/png_image.hpp"
 #include "graphics/sprite_program.hpp"
 #include "graphics/texture_atlas.hpp"
-
-#include <png.h>
 
 #include <gtest/gtest.h>
 
@@ -61,14 +60,9 @@ struct Picture {
 // The wall sheet as decoded RGBA rows, top first.
 Picture wall_sheet_rows()
 {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    png_image_begin_read_from_memory(&image, assets::sprites_wall_png.data(),
-                                     assets::sprites_wall_png.size());
-    image.format = PNG_FORMAT_RGBA;
-    Bytes bytes(PNG_IMAGE_SIZE(image));
-    png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr);
-    return {bytes, static_cast<int>(image.width)};
+    auto image = graphics::decode_png(assets::sprites_wall_png);
+    if (!image) ADD_FAILURE() << "the wall sheet does not decode: " << image.error();
+    return {image ? std::move(image->pixels) : Bytes{}, image ? static_cast<int>(image->width) : 0};
 }
 
 class GameDrawingTest : public testing::Test {
@@ -154,6 +148,13 @@ TEST_F(GameDrawingTest, ConstructionFillsTheAtlasInOrderAndDrawsTheBlueRoom)
     Game game = new_game(gl, std::make_shared<mixer::Mixer>());
     ASSERT_EQ(game.current_room, TileKind::Blue);
     EXPECT_EQ(game.mixer->voice_count(), 1u) << "only the music plays";
+    const std::optional<mixer::Voice> music = game.mixer->voice(game.music_voice);
+    ASSERT_TRUE(music.has_value());
+    EXPECT_EQ(music->volume, 0.5f);
+    EXPECT_TRUE(music->looping);
+    EXPECT_EQ(music->position, 0u);
+    EXPECT_EQ(music->sound.size(), 2u * 2457792u) << "the whole music, untrimmed, in two channels";
+    EXPECT_EQ(music->sound.use_count(), 2) << "the voice holds the music; the game does not (this copy aside)";
     // The sheets are where the tests' atlas layout says, with the game's frames and transforms.
     const struct {
         const graphics::SpriteSheet& built;

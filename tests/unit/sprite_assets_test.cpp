@@ -2,8 +2,7 @@
 // format, the rule that every pixel is fully opaque or transparent black (the premultiplied blend
 // draws them as they are), each sheet's colours, and the content the drawing code relies on.
 #include "assets.hpp"
-
-#include <png.h>
+#include "graphics/png_image.hpp"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +31,6 @@ constexpr Rgba transparent{0, 0, 0, 0};
 struct Picture {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::uint32_t stored_format = 0; // the format the file itself is in
     std::vector<std::uint8_t> rgba;
 
     Rgba at(std::uint32_t x, std::uint32_t y) const
@@ -45,23 +43,12 @@ struct Picture {
 
 Picture decode(std::span<const std::uint8_t> bytes)
 {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    Picture picture;
-    if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) {
-        ADD_FAILURE() << image.message;
-        return picture;
-    }
-    picture.stored_format = image.format;
-    image.format = PNG_FORMAT_RGBA;
-    picture.rgba.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr) == 0) {
-        ADD_FAILURE() << image.message;
+    auto image = graphics::decode_png(bytes);
+    if (!image) {
+        ADD_FAILURE() << image.error();
         return {};
     }
-    picture.width = image.width;
-    picture.height = image.height;
-    return picture;
+    return {image->width, image->height, std::move(image->pixels)};
 }
 
 struct Sheet {
@@ -109,7 +96,6 @@ TEST(SpriteAssets, SheetsAreEightBitRgbaOfTheirSizes)
         EXPECT_EQ(sheet.bytes[24], 8) << sheet.name;
         EXPECT_EQ(sheet.bytes[25], 6) << sheet.name;
         const Picture picture = decode(sheet.bytes);
-        EXPECT_EQ(picture.stored_format, static_cast<std::uint32_t>(PNG_FORMAT_RGBA)) << sheet.name;
         EXPECT_EQ(picture.width, sheet.width) << sheet.name;
         EXPECT_EQ(picture.height, sheet.height) << sheet.name;
     }

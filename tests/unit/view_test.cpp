@@ -86,5 +86,41 @@ TEST(View, EntryPlayerStartsAtItsPositionAndEndsAtTheEntranceInsideTheBlock)
     EXPECT_FLOAT_EQ(end.scale, 1.0f / 15.0f);
 }
 
+TEST(View, EntryPlayerShrinksOverTheMiddleHalfThenStepsIn)
+{
+    // Blue room, Green block at (13, 1) entered from the left: just outside Green's left entrance
+    // (0, 6) is two cells further left, all seen inside the block at 1/15 of a cell per cell.
+    const Vec2 pos{12.3f, 1.5f};
+    const EntryPath path{{13.0f, 1.0f}, {0.0f, 6.0f}, {-2.0f, 0.0f}, -0.5f};
+    const Vec2 inside{13.0f + 0.5f / 15.0f, 1.0f + 6.5f / 15.0f};
+    const Vec2 outside{inside.x - 2.0f / 15.0f, inside.y};
+    const struct {
+        float t;
+        float scale;
+        Vec2 position;
+    } cases[] = {
+        {0.1f, 1.0f, pos},   // not shrinking yet
+        {0.125f, 1.0f, pos}, // shrinking starts
+        {0.1875f, 1.0f - (14.0f / 15.0f) * 0.25f,
+         {pos.x + (outside.x - pos.x) * 0.25f, pos.y + (outside.y - pos.y) * 0.25f}},
+        {0.25f, 1.0f - (14.0f / 15.0f) * 0.5f,
+         {pos.x + (outside.x - pos.x) * 0.5f, pos.y + (outside.y - pos.y) * 0.5f}},
+        {0.375f, 1.0f / 15.0f, outside}, // full shrunk, just outside the entrance
+        {0.4375f, 1.0f / 15.0f, {(outside.x + inside.x) / 2.0f, (outside.y + inside.y) / 2.0f}},
+        {0.5f, 1.0f / 15.0f, inside},
+    };
+    for (const auto& c : cases) {
+        const EntryPlayer drawn = entry_player(c.t, pos, path);
+        EXPECT_NEAR(drawn.scale, c.scale, 1e-6f) << "t = " << c.t;
+        EXPECT_NEAR(drawn.position.x, c.position.x, 1e-5f) << "t = " << c.t;
+        EXPECT_NEAR(drawn.position.y, c.position.y, 1e-5f) << "t = " << c.t;
+        // The transform at that size keeps the frame centred on the drawn position.
+        const SpriteTransform placed = entry_player_transform(false, drawn.scale, 0.0f, 0.0f);
+        EXPECT_NEAR(placed[0], drawn.scale / 15.0f, 1e-7f) << "t = " << c.t;
+        EXPECT_NEAR(placed[4] + 7.5f * placed[0], 0.0f, 1e-6f) << "t = " << c.t;
+        EXPECT_NEAR(placed[5] + 7.5f * placed[3], 0.0f, 1e-6f) << "t = " << c.t;
+    }
+}
+
 } // namespace
 } // namespace druvel::game
