@@ -19,7 +19,7 @@ namespace {
 constexpr float sample_scale = 32767.0f;
 
 // A pass is summed in pieces of this many samples, so that the 32-bit sums stay in the
-// processor's nearest cache and need no storage beyond the stack.
+// processor's nearest cache and need no storage beyond 4 KiB of the audio thread's stack.
 constexpr std::size_t piece_samples = 1024;
 using Sums = std::array<std::int32_t, piece_samples>;
 
