@@ -1,11 +1,11 @@
-#include "platform/fatal.hpp"
+#include "base/fatal.hpp"
 
 #include <spdlog/spdlog.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-namespace druvel::platform {
+namespace druvel::base {
 
 void fatal(std::string_view message)
 {
@@ -17,4 +17,4 @@ void fatal(std::string_view message)
     std::_Exit(EXIT_FAILURE);
 }
 
-} // namespace druvel::platform
+} // namespace druvel::base
