@@ -78,13 +78,14 @@ void interleave_pcm16(const float* const* channels, std::size_t channel_count, s
 // grows as it decodes instead.
 std::size_t expected_samples(std::span<const std::uint8_t> bytes)
 {
-    constexpr std::size_t most_frames_per_byte = 64; // 16 times the music's own
+    constexpr std::size_t most_samples_per_byte = 128; // about ten times the music's own
     const std::optional<StatedLength> stated = read_stated_length(bytes);
-    if (!stated || stated->final_granule < 0) return 0;
+    if (!stated || stated->final_granule < 0 || stated->channels == 0) return 0;
+    const auto channels = static_cast<std::size_t>(stated->channels);
     const std::size_t frames = std::min(static_cast<std::size_t>(stated->final_granule) +
                                             static_cast<std::size_t>(stated->long_block),
-                                        bytes.size() * most_frames_per_byte);
-    return frames * static_cast<std::size_t>(stated->channels);
+                                        bytes.size() * most_samples_per_byte / channels);
+    return frames * channels;
 }
 
 } // namespace
