@@ -67,6 +67,16 @@ void* allocate_aligned_or_throw(std::size_t size, std::align_val_t alignment)
 
 namespace druvel::test {
 
+NotCounted::NotCounted() : was_counting_(counting)
+{
+    counting = false;
+}
+
+NotCounted::~NotCounted()
+{
+    counting = was_counting_;
+}
+
 void AllocationCounter::arm()
 {
     allocations_at_arm_ = allocation_total;

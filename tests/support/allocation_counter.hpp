@@ -28,4 +28,17 @@ class AllocationCounter {
     std::size_t releases_at_arm_ = 0;
 };
 
+// While one exists, nothing this thread allocates or frees is counted: for test doubles whose own
+// bookkeeping is not the code under test.
+class NotCounted {
+  public:
+    NotCounted();
+    ~NotCounted();
+    NotCounted(const NotCounted&) = delete;
+    NotCounted& operator=(const NotCounted&) = delete;
+
+  private:
+    bool was_counting_;
+};
+
 } // namespace druvel::test
