@@ -267,10 +267,76 @@ build_libraries() {
   step "libraries: $prefix"
 }
 
+# --- the game and its tests ---------------------------------------------------------------
+
+build_game() {
+  step "building druvel.exe and the tests (preset windows)"
+  cmake --preset windows >/dev/null
+  cmake --build --preset windows -j "$jobs"
+}
+
+# The Linux programs the end-to-end test needs: the close request sender, and the Linux game as
+# the reference for the Windows game's frames (the debug build when there is one, as after
+# scripts/test.sh; otherwise the release game).
+build_host_tools() {
+  step "building the Linux reference game and the close request tool"
+  mkdir -p build/windows-host
+  c++ -O2 -o build/windows-host/x11_close_request tests/e2e/x11_close_request.cpp -lX11
+  if [[ -f build/debug/build.ninja ]]; then
+    cmake --build build/debug --target druvel -j "$jobs" >/dev/null
+    linux_game=build/debug/druvel
+  else
+    cmake --preset release >/dev/null
+    cmake --build build/release --target druvel -j "$jobs" >/dev/null
+    linux_game=build/release/druvel
+  fi
+}
+
+# A fresh Wine prefix in a temporary folder, initialised before anything runs in it (Mono and
+# Gecko are left out: nothing here needs them, and Wine would ask to download them).
+start_wine() {
+  WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/druvel-wine.XXXXXX")
+  export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  trap stop_wine EXIT
+  step "initialising Wine in $WINEPREFIX"
+  timeout 300 wineboot --init >/dev/null 2>&1 || die "wineboot did not finish in 300 s"
+  timeout 120 wineserver -w || die "Wine did not settle in 120 s"
+}
+
+stop_wine() {
+  timeout 30 wineserver -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+}
+
+run_unit_tests() {
+  step "unit and recording-GL tests under Wine (druvel_tests.exe)"
+  (cd build/windows/tests && timeout 900 wine ./druvel_tests.exe --gtest_brief=1) ||
+    die "druvel_tests.exe failed under Wine"
+}
+
+run_game() {
+  step "the game under Wine in Xvfb"
+  timeout 600 bash tests/e2e/wine_game.sh build/windows/druvel.exe \
+    build/windows-host/x11_close_request "$linux_game" || die "the game under Wine failed"
+}
+
 # --- main -------------------------------------------------------------------------------------
 
+timed() {
+  local started=$SECONDS
+  "$@"
+  timings+=("$1: $((SECONDS - started)) s")
+}
+
+timings=()
 started=$SECONDS
-install_packages
-enable_source_entries
-build_libraries
-echo "libraries ready after $((SECONDS - started)) s"
+timed install_packages
+timed enable_source_entries
+timed build_libraries
+timed build_game
+timed build_host_tools
+timed start_wine
+timed run_unit_tests
+timed run_game
+step "Windows build and tests passed in $((SECONDS - started)) s"
+printf '    %s\n' "${timings[@]}"

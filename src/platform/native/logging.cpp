@@ -37,13 +37,14 @@ spdlog::level::level_enum level_from_environment()
 #ifdef _WIN32
 // The game is a windowed program, so started from a console (cmd, PowerShell) it has no standard
 // error of its own: it writes to that console instead. Standard error that already goes somewhere
-// (a file or a pipe) is kept.
+// (a file, a pipe, or a console handed down) is kept.
 void attach_to_parent_console()
 {
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stderr)));
     if (GetFileType(handle) != FILE_TYPE_UNKNOWN) return;
     if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
-    if (std::freopen("CONOUT$", "w", stderr) != nullptr) std::setvbuf(stderr, nullptr, _IONBF, 0);
+    std::FILE* console = nullptr;
+    if (freopen_s(&console, "CONOUT$", "w", stderr) == 0) std::setvbuf(stderr, nullptr, _IONBF, 0);
 }
 #endif
 
