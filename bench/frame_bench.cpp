@@ -5,6 +5,7 @@
 //
 //     build/release/bench/frame_bench
 //     SDL_VIDEODRIVER=x11 DISPLAY=:1 build/release/bench/frame_bench
+#include "base/window_size.hpp"
 #include "game/new_game.hpp"
 #include "game/render.hpp"
 #include "game/update.hpp"
@@ -29,7 +30,7 @@ platform::Window& offscreen_window()
         // Headless unless SDL_VIDEODRIVER names another driver (a hint gives way to the variable).
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) std::abort();
-        return platform::create_window("Druvel", 675, 675);
+        return platform::create_window("Druvel", base::window_size, base::window_size);
     }();
     return window;
 }
@@ -44,7 +45,8 @@ void wait_for_gpu(const gl::GlContext& gl)
 
 void BM_BuildGame(benchmark::State& state)
 {
-    gl::GlContext gl{platform::load_gl(offscreen_window())};
+    offscreen_window();
+    gl::GlContext gl{platform::load_gl()};
     for (auto _ : state) {
         game::Game game = game::new_game(gl, std::make_shared<mixer::Mixer>());
         wait_for_gpu(gl);
@@ -56,7 +58,8 @@ BENCHMARK(BM_BuildGame)->Unit(benchmark::kMillisecond);
 
 void run_frames(benchmark::State& state, bool entering)
 {
-    gl::GlContext gl{platform::load_gl(offscreen_window())};
+    offscreen_window();
+    gl::GlContext gl{platform::load_gl()};
     game::Game game = game::new_game(gl, std::make_shared<mixer::Mixer>());
     for (auto _ : state) {
         if (entering) {

@@ -1,5 +1,6 @@
 // Building the sprite batches of frames on the processor: the per-frame batches (player, dust,
 // speaker) and, for scale, the wall quads of a room image made at start-up.
+#include "game_atlas.hpp"
 #include "graphics/sprite_batch.hpp"
 #include "graphics/texture_atlas.hpp"
 
@@ -8,24 +9,9 @@
 namespace druvel::graphics {
 namespace {
 
-constexpr float one_fifteenth = 1.0f / 15.0f;
-
-SpriteSheet player_sheet()
-{
-    return make_sprite_sheet(split_frames({275, 1, 410, 16}, 9), {0, 0},
-                             {one_fifteenth, 0, 0, one_fifteenth, -0.5f, -0.5f});
-}
-
-SpriteSheet dust_sheet()
-{
-    return make_sprite_sheet(split_frames({430, 1, 442, 5}, 3), {2, 2},
-                             {one_fifteenth, 0, 0, one_fifteenth, -2.0f / 15.0f, -2.0f / 15.0f});
-}
-
-SpriteSheet speaker_sheet()
-{
-    return make_sprite_sheet(split_frames({411, 1, 429, 12}, 2), {0, 0}, {2, 0, 0, 2, 0, 0});
-}
+using test::dust_sheet;
+using test::player_sheet;
+using test::speaker_sheet;
 
 // One frame's batches, made anew as the game does: the player, `range(0)` dust motes, the speaker.
 void FrameBatches(benchmark::State& state)
@@ -34,13 +20,13 @@ void FrameBatches(benchmark::State& state)
     const SpriteSheet dust = dust_sheet();
     const SpriteSheet speaker = speaker_sheet();
     const auto motes = static_cast<std::uint32_t>(state.range(0));
-    const Color dust_colour{77.0f / 255.0f, 87.0f / 255.0f, 120.0f / 255.0f, 1.0f};
+    const Color dust_color{77.0f / 255.0f, 87.0f / 255.0f, 120.0f / 255.0f, 1.0f};
     for (auto _ : state) {
         SpriteBatch player_batch;
         push_frame(player, 4, 7.3f, 2.0f, white, player_batch);
         SpriteBatch dust_batch;
         for (std::uint32_t i = 0; i < motes; ++i)
-            push_frame(dust, i % 3, 3.0f + 0.1f * static_cast<float>(i), 1.5f, dust_colour, dust_batch);
+            push_frame(dust, i % 3, 3.0f + 0.1f * static_cast<float>(i), 1.5f, dust_color, dust_batch);
         SpriteBatch speaker_batch;
         push_frame(speaker, 1, 8.0f, 645.0f, white, speaker_batch);
         benchmark::DoNotOptimize(player_batch.vertices.data());

@@ -36,13 +36,11 @@ void BM_UpdateWalking(benchmark::State& state)
 {
     game::Game world = walking_world();
     // Turn every half second, so that the player stays well away from the walls.
-    const std::array<platform::InputEvent, 2> go_right{platform::KeyUp{platform::Key::A},
-                                                       platform::KeyDown{platform::Key::D}};
-    const std::array<platform::InputEvent, 2> go_left{platform::KeyUp{platform::Key::D},
-                                                      platform::KeyDown{platform::Key::A}};
+    const std::array<game::InputEvent, 2> go_right{game::KeyUp{game::Key::A}, game::KeyDown{game::Key::D}};
+    const std::array<game::InputEvent, 2> go_left{game::KeyUp{game::Key::D}, game::KeyDown{game::Key::A}};
     int step = 0;
     for (auto _ : state) {
-        std::span<const platform::InputEvent> input;
+        std::span<const game::InputEvent> input;
         if (step % 30 == 0) input = (step / 30) % 2 == 0 ? std::span(go_right) : std::span(go_left);
         game::update(world, input);
         benchmark::DoNotOptimize(world.player.pos);

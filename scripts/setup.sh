@@ -11,6 +11,7 @@ build_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick vorbis-tools
+  clang-16 libclang-rt-16-dev
 )
 
 packages=("${build_packages[@]}")

@@ -1,6 +1,6 @@
 #include "game/builtin_rooms.hpp"
 
-#include "platform/fatal.hpp"
+#include "base/fatal.hpp"
 
 #include <assets.hpp>
 
@@ -12,9 +12,9 @@ namespace druvel::game {
 
 namespace {
 
-const std::array<std::span<const std::uint8_t>, coloured_kind_count>& room_texts()
+const std::array<std::span<const std::uint8_t>, colored_kind_count>& room_texts()
 {
-    static const std::array<std::span<const std::uint8_t>, coloured_kind_count> texts{
+    static const std::array<std::span<const std::uint8_t>, colored_kind_count> texts{
         assets::rooms_red_txt,     assets::rooms_orange_txt,  assets::rooms_yellow_txt,
         assets::rooms_green_txt,   assets::rooms_teal_txt,    assets::rooms_aqua_txt,
         assets::rooms_cyan_txt,    assets::rooms_blue_txt,    assets::rooms_purple_txt,
@@ -25,20 +25,20 @@ const std::array<std::span<const std::uint8_t>, coloured_kind_count>& room_texts
 
 } // namespace
 
-std::span<const std::uint8_t> builtin_room_text(TileKind coloured)
+std::span<const std::uint8_t> builtin_room_text(TileKind colored)
 {
-    assert(is_coloured(coloured));
-    return room_texts()[index(coloured)];
+    assert(is_colored(colored));
+    return room_texts()[index(colored)];
 }
 
 RoomMap builtin_rooms()
 {
     RoomMap rooms;
-    for (std::size_t i = 0; i < coloured_kind_count; ++i) {
+    for (std::size_t i = 0; i < colored_kind_count; ++i) {
         const std::span<const std::uint8_t> bytes = room_texts()[i];
         const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         auto room = parse_room(text);
-        if (!room) platform::fatal(room.error());
+        if (!room) base::fatal(room.error());
         rooms[i] = *std::move(room);
     }
     return rooms;

@@ -9,7 +9,7 @@
 namespace druvel::game {
 
 // The built-in text of the room of a coloured kind.
-std::span<const std::uint8_t> builtin_room_text(TileKind coloured);
+std::span<const std::uint8_t> builtin_room_text(TileKind colored);
 
 // Every built-in room parsed, Red first and Fuchsia last. A text that does not parse is fatal.
 RoomMap builtin_rooms();

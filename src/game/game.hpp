@@ -25,6 +25,9 @@
 
 namespace druvel::game {
 
+// The music's volume from the start, and again whenever it is unmuted.
+inline constexpr float music_volume = 0.5f;
+
 struct Game {
     gl::Program program;       // the one shader program (u_transform, u_texture, u_alpha)
     gl::Mesh room_quad;        // the whole room, (0, 0)-(15, 15), showing a whole texture
@@ -45,8 +48,8 @@ struct Game {
     graphics::SpriteSheet dust_sprite; // by age: big, smaller, a single pixel
     std::vector<Particle> particles;
     Rng rng;
-    RoomMap rooms;                                            // never changed once filled
-    std::array<gl::Texture, coloured_kind_count> room_images; // each room drawn once, keyed like `rooms`
+    RoomMap rooms;                                           // never changed once filled
+    std::array<gl::Texture, colored_kind_count> room_images; // each room drawn once, keyed like `rooms`
     Vec2 mouse;                                   // last cursor position in window pixels, y from the bottom
     Rect mute_button{8.0f, 645.0f, 18.0f, 22.0f}; // the speaker button, in the same pixels as `mouse`
     float jump_time = 0.0f;                       // seconds since the last jump key press

@@ -2,13 +2,11 @@
 // right and y upwards.
 #pragma once
 
+#include "base/vec2.hpp"
+
 namespace druvel::game {
 
-struct Vec2 {
-    float x = 0.0f;
-    float y = 0.0f;
-    friend constexpr bool operator==(Vec2, Vec2) = default;
-};
+using base::Vec2;
 
 // An axis-aligned rectangle from its bottom-left corner (x, y).
 struct Rect {

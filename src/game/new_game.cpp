@@ -1,14 +1,15 @@
 #include "game/new_game.hpp"
 
 #include "assets.hpp"
+#include "base/fatal.hpp"
 #include "game/builtin_rooms.hpp"
 #include "game/room_image.hpp"
 #include "game/room_preview.hpp"
+#include "game/sprite_sheets.hpp"
 #include "game/view.hpp"
 #include "graphics/sprite_batch.hpp"
 #include "graphics/sprite_program.hpp"
 #include "graphics/texture_atlas.hpp"
-#include "platform/fatal.hpp"
 
 #include <utility>
 
@@ -16,9 +17,7 @@ namespace druvel::game {
 
 namespace {
 
-using platform::value_or_fatal;
-
-constexpr float music_volume = 0.5f;
+using base::value_or_fatal;
 
 gl::Mesh new_mesh(gl::GlContext& gl)
 {
@@ -26,10 +25,9 @@ gl::Mesh new_mesh(gl::GlContext& gl)
 }
 
 graphics::SpriteSheet new_sheet(graphics::TextureAtlas& atlas, std::span<const std::uint8_t> png,
-                                std::uint32_t frames, graphics::Vec2 origin, std::array<float, 6> transform)
+                                const SheetLayout& layout)
 {
-    const graphics::AtlasRect sheet = value_or_fatal(atlas.add_image(png));
-    return graphics::make_sprite_sheet(graphics::split_frames(sheet, frames), origin, transform);
+    return sprite_sheet(value_or_fatal(atlas.add_image(png)), layout);
 }
 
 mixer::Sound load_sound(std::span<const std::uint8_t> stream)
@@ -59,17 +57,16 @@ Game new_game(gl::GlContext& gl, std::shared_ptr<mixer::Mixer> mixer)
     // itself included.
     game.rooms = builtin_rooms();
     RoomPreviews previews;
-    for (std::size_t k = 0; k < coloured_kind_count; ++k) {
+    for (std::size_t k = 0; k < colored_kind_count; ++k) {
         const auto pixels = preview_pixels(game.rooms[k], static_cast<TileKind>(k));
         previews[k] = value_or_fatal(atlas.add_pixels(pixels, preview_size, preview_size));
     }
-    for (std::size_t k = 0; k < coloured_kind_count; ++k) {
+    for (std::size_t k = 0; k < colored_kind_count; ++k) {
         const auto batch = room_image_batch(game.rooms[k], static_cast<TileKind>(k), wall_sheet, previews);
         game.room_images[k] = value_or_fatal(render_room_image(gl, game.program, game.atlas_texture, batch));
     }
 
-    game.player_sprite = new_sheet(atlas, assets::sprites_player_png, 9, {0.0f, 0.0f},
-                                   {one_fifteenth, 0.0f, 0.0f, one_fifteenth, -0.5f, -0.5f});
+    game.player_sprite = new_sheet(atlas, assets::sprites_player_png, player_layout);
     game.player = Player{};
 
     game.move_sound = load_sound(assets::sounds_move_ogg);
@@ -81,11 +78,8 @@ Game new_game(gl::GlContext& gl, std::shared_ptr<mixer::Mixer> mixer)
     game.music_voice = mixer->play(load_sound(assets::sounds_music_ogg), music_volume, true);
     game.mixer = std::move(mixer);
 
-    game.speaker_sprite =
-        new_sheet(atlas, assets::sprites_speaker_png, 2, {0.0f, 0.0f}, {2.0f, 0.0f, 0.0f, 2.0f, 0.0f, 0.0f});
-    game.dust_sprite =
-        new_sheet(atlas, assets::sprites_dust_png, 3, {2.0f, 2.0f},
-                  {one_fifteenth, 0.0f, 0.0f, one_fifteenth, -two_fifteenths, -two_fifteenths});
+    game.speaker_sprite = new_sheet(atlas, assets::sprites_speaker_png, speaker_layout);
+    game.dust_sprite = new_sheet(atlas, assets::sprites_dust_png, dust_layout);
     return game;
 }
 

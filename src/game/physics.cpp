@@ -1,7 +1,7 @@
 #include "game/physics.hpp"
 
+#include "base/fatal.hpp"
 #include "game/time_step.hpp"
-#include "platform/fatal.hpp"
 
 #include <algorithm>
 #include <array>
@@ -134,7 +134,7 @@ Vec2 move_and_collide(Player& player, const Room& room)
             player.vel.y = 0.0f;
         }
     }
-    platform::fatal("Physics got straight up broken");
+    base::fatal("Physics got straight up broken");
 }
 
 } // namespace druvel::game

@@ -6,6 +6,10 @@
 
 namespace druvel::game {
 
+// A horizontal input (right minus left) this weak or weaker counts as none: the player neither
+// accelerates nor walks.
+inline constexpr float input_dead_zone = 0.0001f;
+
 struct Player {
     // Horizontally the middle of the hitbox, vertically half a cell above its bottom.
     Vec2 pos{2.0f, 2.0f};

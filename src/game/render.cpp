@@ -1,10 +1,10 @@
 #include "game/render.hpp"
 
+#include "base/fatal.hpp"
 #include "game/room_shades.hpp"
 #include "game/view.hpp"
 #include "graphics/sprite_batch.hpp"
 #include "graphics/sprite_program.hpp"
-#include "platform/fatal.hpp"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@ namespace druvel::game {
 
 namespace {
 
-using platform::value_or_fatal;
+using base::value_or_fatal;
 
 void set(gl::Program& program, std::size_t slot, gl::UniformValue value)
 {
@@ -38,11 +38,9 @@ void upload_and_draw(gl::GlContext& gl, Game& game, gl::Mesh& mesh, const graphi
 // Where the player enters the room behind the block: that room's entrance on the entry's side.
 Cell entrance_for(const Room& room, Side side)
 {
-    const std::optional<Cell>* entrance = &room.top_entrance;
-    if (side == Side::Left) entrance = &room.left_entrance;
-    if (side == Side::Right) entrance = &room.right_entrance;
-    if (!*entrance) platform::fatal("the entered room has no entrance on the side of the entry");
-    return **entrance;
+    const std::optional<Cell>& cell = entrance(room, side);
+    if (!cell) base::fatal("the entered room has no entrance on the side of the entry");
+    return *cell;
 }
 
 // Two of the entered room's cells outward from its entrance.
@@ -62,12 +60,12 @@ Vec2 outward(Side side)
 void draw_plain(gl::GlContext& gl, Game& game, std::uint32_t frame, const graphics::SpriteBatch& dust)
 {
     set_transform(game.program, world_transform);
-    const graphics::Vec2 origin = game.player_sprite.origin;
-    game.player_sprite.transform = player_transform(game.player.facing_left, origin.x, origin.y);
+    const Vec2 origin = game.player_sprite.origin;
+    const SpriteTransform placed = player_transform(game.player.facing_left, origin.x, origin.y);
 
     graphics::SpriteBatch player;
-    graphics::push_frame(game.player_sprite, frame, game.player.pos.x, game.player.pos.y, graphics::white,
-                         player);
+    graphics::push_frame(game.player_sprite, frame, placed, game.player.pos.x, game.player.pos.y,
+                         graphics::white, player);
     graphics::upload_batch(game.sprite_mesh, player);
     set(game.program, graphics::texture_slot, game.atlas_texture);
     draw(gl, game, game.sprite_mesh);
@@ -84,18 +82,19 @@ void draw_entry(gl::GlContext& gl, Game& game, std::uint32_t frame, const graphi
     const float t = entry.time;
     const float cx = static_cast<float>(entry.cell.x);
     const float cy = static_cast<float>(entry.cell.y);
-    const Cell entrance = entrance_for(game.rooms[index(entry.room)], *entry.side);
-    const Vec2 out = outward(*entry.side);
+    const Cell cell = entrance_for(game.rooms[index(entry.room)], *entry.side);
+    const EntryPath path{{cx, cy},
+                         {static_cast<float>(cell.x), static_cast<float>(cell.y)},
+                         outward(*entry.side),
+                         game.player.hitbox.y};
 
-    const EntryPlayer drawn =
-        entry_player(t, game.player.pos, cx, cy, static_cast<float>(entrance.x),
-                     static_cast<float>(entrance.y), game.player.hitbox.y, out.x, out.y);
-    const graphics::Vec2 origin = game.player_sprite.origin;
-    game.player_sprite.transform =
+    const EntryPlayer drawn = entry_player(t, game.player.pos, path);
+    const Vec2 origin = game.player_sprite.origin;
+    const SpriteTransform placed =
         entry_player_transform(game.player.facing_left, drawn.scale, origin.x, origin.y);
     graphics::SpriteBatch player;
-    graphics::push_frame(game.player_sprite, frame, drawn.position.x, drawn.position.y, graphics::white,
-                         player);
+    graphics::push_frame(game.player_sprite, frame, placed, drawn.position.x, drawn.position.y,
+                         graphics::white, player);
 
     set_transform(game.program, zoom_transform(t, cx, cy));
     graphics::upload_batch(game.sprite_mesh, player);
@@ -117,17 +116,15 @@ void draw_entry(gl::GlContext& gl, Game& game, std::uint32_t frame, const graphi
 void render(Game& game, gl::GlContext& gl)
 {
     const auto shades = room_shades(game.current_room);
-    const graphics::Color background = colour_of(shades[0]);
-    gl.functions->glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl.functions->glClearColor(background.r, background.g, background.b, background.a);
-    gl.functions->glClear(GL_COLOR_BUFFER_BIT);
+    const graphics::Color background = color_of(shades[0]);
+    gl.clear(nullptr, background.r, background.g, background.b, background.a);
 
     const std::uint32_t frame = player_frame(game.player.vel.y, game.player.walk_time);
 
     graphics::SpriteBatch dust;
-    const graphics::Color dust_colour = colour_of(shades[2]);
+    const graphics::Color dust_color = color_of(shades[2]);
     for (const Particle& particle : game.particles)
-        graphics::push_frame(game.dust_sprite, dust_frame(particle.age), particle.x, particle.y, dust_colour,
+        graphics::push_frame(game.dust_sprite, dust_frame(particle.age), particle.x, particle.y, dust_color,
                              dust);
 
     set(game.program, graphics::alpha_slot, gl::UniformValue::Float{1.0f});

@@ -40,11 +40,11 @@ struct Room {
 
 // The rooms of the game, one per coloured kind, held at the index of their kind: the room that a
 // block leads to is `rooms[index(kind)]`.
-using RoomMap = std::array<Room, coloured_kind_count>;
+using RoomMap = std::array<Room, colored_kind_count>;
 
-constexpr std::size_t index(TileKind coloured)
+constexpr std::size_t index(TileKind colored)
 {
-    return static_cast<std::size_t>(coloured);
+    return static_cast<std::size_t>(colored);
 }
 
 // Reads a room text (UTF-8). Only the first 15 characters of the first 15 lines are read; a

@@ -10,6 +10,9 @@
 
 namespace druvel::game {
 
+// Seconds the player is held while the view zooms into the block.
+inline constexpr float entry_duration = 0.5f;
+
 // The side of the block through which the player goes in; the entrance of the same side of the
 // entered room receives the player.
 enum class Side : std::uint8_t { Left, Right, Top };
@@ -22,5 +25,19 @@ struct RoomEntry {
 
     friend constexpr bool operator==(const RoomEntry&, const RoomEntry&) = default;
 };
+
+// The room's entrance on `side`, if it has one.
+constexpr const std::optional<Cell>& entrance(const Room& room, Side side)
+{
+    switch (side) {
+    case Side::Left:
+        return room.left_entrance;
+    case Side::Top:
+        return room.top_entrance;
+    case Side::Right:
+        break;
+    }
+    return room.right_entrance;
+}
 
 } // namespace druvel::game

@@ -1,10 +1,10 @@
 #include "game/room_image.hpp"
 
+#include "base/fatal.hpp"
 #include "game/room_preview.hpp"
 #include "game/room_shades.hpp"
 #include "game/view.hpp"
 #include "graphics/sprite_program.hpp"
-#include "platform/fatal.hpp"
 
 #include <cstddef>
 #include <string>
@@ -35,7 +35,7 @@ graphics::AtlasRect wall_quarter(graphics::AtlasRect sheet, std::uint8_t tile, Q
     return {x + 8, y + 8, x + 15, y + 15};
 }
 
-graphics::Rect quarter_destination(float x, float y, Quarter q)
+graphics::Bounds quarter_destination(float x, float y, Quarter q)
 {
     switch (q) {
     case Quarter::TopLeft:
@@ -65,27 +65,27 @@ graphics::SpriteBatch room_image_batch(const Room& room, TileKind kind, graphics
     graphics::SpriteBatch batch;
     batch.vertices.reserve(reserved_vertices);
 
-    const graphics::Color wall_colour = colour_of(room_shades(kind)[1]);
+    const graphics::Color wall_color = color_of(room_shades(kind)[1]);
 
     std::vector<Block> blocks;
     for (int y = 0; y < room_size; ++y) {
         for (int x = 0; x < room_size; ++x) {
             const TileKind tile = room.tile(x, y);
-            if (is_coloured(tile)) blocks.push_back({x, y, tile});
+            if (is_colored(tile)) blocks.push_back({x, y, tile});
             if (tile != TileKind::Wall) continue;
             const auto tiles = wall_quarter_tiles(room, x, y);
             for (std::size_t q = 0; q < tiles.size(); ++q) {
                 const auto quarter = static_cast<Quarter>(q);
                 graphics::push_rect(
                     quarter_destination(static_cast<float>(x), static_cast<float>(y), quarter),
-                    wall_quarter(wall_sheet, tiles[q], quarter), wall_colour, batch);
+                    wall_quarter(wall_sheet, tiles[q], quarter), wall_color, batch);
             }
         }
     }
 
     for (const Block& block : blocks) {
         const auto& preview = previews[index(block.kind)];
-        if (!preview) platform::fatal("no preview for the room of kind " + std::to_string(index(block.kind)));
+        if (!preview) base::fatal("no preview for the room of kind " + std::to_string(index(block.kind)));
         const float x = static_cast<float>(block.x);
         const float y = static_cast<float>(block.y);
         graphics::push_rect(
@@ -115,8 +115,7 @@ std::expected<gl::Texture, gl::GLError> render_room_image(gl::GlContext& gl, gl:
     if (!texture) return std::unexpected(texture.error());
     const gl::Framebuffer framebuffer = gl.create_framebuffer(*texture);
     // A new texture's contents are undefined; the open cells must come out transparent.
-    gl.functions->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    gl.functions->glClear(GL_COLOR_BUFFER_BIT);
+    gl.clear(&framebuffer, 0.0f, 0.0f, 0.0f, 0.0f);
     if (auto drawn = gl.draw(program, *mesh, &framebuffer); !drawn) return std::unexpected(drawn.error());
     return std::move(*texture);
 }

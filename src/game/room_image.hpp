@@ -16,7 +16,7 @@ namespace druvel::game {
 inline constexpr std::uint32_t room_image_pixels = 225;
 
 // Where each room's preview was placed in the atlas, by kind.
-using RoomPreviews = std::array<std::optional<graphics::AtlasRect>, coloured_kind_count>;
+using RoomPreviews = std::array<std::optional<graphics::AtlasRect>, colored_kind_count>;
 
 // The quads of a room image in cell units: every wall's four quarters in cell order, then every
 // block's preview, its frame lying on the neighbouring cells' edge pixels. `wall_sheet` is where

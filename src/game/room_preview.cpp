@@ -14,12 +14,12 @@ bool inside(int x, int y)
 }
 
 // Pixel (px, py) counts up from the bottom-left corner; the image is stored top row first.
-void put(PreviewPixels& pixels, int px, int py, Rgb colour)
+void put(PreviewPixels& pixels, int px, int py, Rgb color)
 {
     const auto at = static_cast<std::size_t>(((preview_size - 1 - py) * preview_size + px) * 4);
-    pixels[at + 0] = colour.r;
-    pixels[at + 1] = colour.g;
-    pixels[at + 2] = colour.b;
+    pixels[at + 0] = color.r;
+    pixels[at + 1] = color.g;
+    pixels[at + 2] = color.b;
     pixels[at + 3] = 255;
 }
 
@@ -56,14 +56,14 @@ PreviewPixels preview_pixels(const Room& room, TileKind kind)
     for (int y = 0; y < room_size; ++y) {
         for (int x = 0; x < room_size; ++x) {
             const TileKind tile = room.tile(x, y);
-            Rgb colour;
+            Rgb color;
             if (tile == TileKind::Empty)
-                colour = shades[0];
+                color = shades[0];
             else if (tile == TileKind::Wall)
-                colour = borders_open_space(room, x, y) ? shades[2] : shades[1];
+                color = borders_open_space(room, x, y) ? shades[2] : shades[1];
             else
-                colour = room_shades(tile)[2];
-            put(pixels, x + 1, y + 1, colour);
+                color = room_shades(tile)[2];
+            put(pixels, x + 1, y + 1, color);
         }
     }
     return pixels;

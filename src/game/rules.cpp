@@ -11,14 +11,11 @@ namespace druvel::game {
 
 namespace {
 
-constexpr float entry_duration = 0.5f;  // seconds the player is held while the view zooms in
 constexpr float dust_interval = 0.025f; // seconds of walking per walking mote
 constexpr float walk_dust_speed = 1.0f;
 constexpr float land_dust_speed = 2.0f;
 constexpr int land_dust_count = 10;
-constexpr float music_volume = 0.5f;
 constexpr float stop_volume = 0.5f;
-constexpr float no_input = 0.0001f;
 
 // Clears the walking loop's looping flag so that it runs out, and forgets it.
 void release_move_voice(Game& game)
@@ -27,19 +24,6 @@ void release_move_voice(Game& game)
     const mixer::VoiceId id = *game.move_voice;
     game.move_voice.reset();
     game.mixer->set_looping(id, false);
-}
-
-const std::optional<Cell>& entrance(const Room& room, Side side)
-{
-    switch (side) {
-    case Side::Left:
-        return room.left_entrance;
-    case Side::Top:
-        return room.top_entrance;
-    case Side::Right:
-        break;
-    }
-    return room.right_entrance;
 }
 
 } // namespace
@@ -77,7 +61,7 @@ bool advance_entry(Game& game)
 void walk_sound_and_dust(Game& game, float u, float v0, float a0, Vec2 p0)
 {
     if (v0 != 0.0f && a0 == 0.0f) game.dust_time = game.dust_time + dt;
-    if (v0 == 0.0f || std::fabs(u) <= no_input || a0 != 0.0f) {
+    if (v0 == 0.0f || std::fabs(u) <= input_dead_zone || a0 != 0.0f) {
         game.dust_time = 0.0f;
         if (game.move_voice) {
             const mixer::VoiceId id = *game.move_voice;
@@ -126,7 +110,7 @@ void test_room_entry(Game& game)
     for (int c = first_column; c <= last_column; ++c) {
         for (int r = first_row; r <= last_row; ++r) {
             const TileKind kind = room.tile(c, r);
-            if (!is_coloured(kind)) continue;
+            if (!is_colored(kind)) continue;
             const Room& target = game.rooms[index(kind)];
             const float x = static_cast<float>(c);
             const float y = static_cast<float>(r);

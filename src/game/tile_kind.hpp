@@ -25,11 +25,11 @@ enum class TileKind : std::uint8_t {
     Wall,
 };
 
-inline constexpr std::size_t coloured_kind_count = 11;
+inline constexpr std::size_t colored_kind_count = 11;
 
-constexpr bool is_coloured(TileKind kind)
+constexpr bool is_colored(TileKind kind)
 {
-    return static_cast<std::size_t>(kind) < coloured_kind_count;
+    return static_cast<std::size_t>(kind) < colored_kind_count;
 }
 
 // The character that stands for each kind in a room text, in kind order.
@@ -44,7 +44,7 @@ constexpr std::optional<TileKind> tile_kind_from_character(char32_t character)
 }
 
 // Hue in degrees of a coloured kind, from which its room's shades are made.
-inline constexpr float tile_hues[coloured_kind_count] = {0, 26, 57, 129, 155, 166, 199, 225, 255, 300, 335};
+inline constexpr float tile_hues[colored_kind_count] = {0, 26, 57, 129, 155, 166, 199, 225, 255, 300, 335};
 
 constexpr float tile_hue(TileKind kind)
 {

@@ -1,5 +1,7 @@
 #include "game/update.hpp"
 
+#include "base/overloaded.hpp"
+#include "base/window_size.hpp"
 #include "game/physics.hpp"
 #include "game/rules.hpp"
 #include "game/time_step.hpp"
@@ -12,8 +14,6 @@ namespace druvel::game {
 
 namespace {
 
-constexpr float window_height = 675.0f; // pixels; the cursor's y is turned to count from the bottom
-
 constexpr float walk_cycle = 0.5f; // seconds
 constexpr float air_acceleration = 25.0f;
 constexpr float ground_acceleration = 100.0f;
@@ -24,43 +24,37 @@ constexpr float jump_window = 0.05f; // a press counts for this long
 constexpr float coyote_time = 0.1f;  // a jump is still allowed this long after leaving the ground
 constexpr float jump_speed = 11.5f;
 constexpr float gravity_per_step = 0.5f; // 30 cells/s², taken off whole each step
-constexpr float no_input = 0.0001f;
 
-template <class... F> struct Overloaded : F... {
-    using F::operator()...;
-};
-
-void apply_input(Game& game, const platform::InputEvent& event)
+void apply_input(Game& game, const InputEvent& event)
 {
-    using platform::Key;
-    std::visit(Overloaded{
-                   [&](const platform::KeyDown& down) {
+    std::visit(base::Overloaded{
+                   [&](const KeyDown& down) {
                        if (down.key == Key::A) game.left_held = true;
                        if (down.key == Key::D) game.right_held = true;
                        // Every press, auto-repeats included, opens the jump window again.
                        if (down.key == Key::W || down.key == Key::Space) game.jump_time = 0.0f;
                    },
-                   [&](const platform::KeyUp& up) {
+                   [&](const KeyUp& up) {
                        if (up.key == Key::A) game.left_held = false;
                        if (up.key == Key::D) game.right_held = false;
                    },
-                   [&](const platform::MouseDown& down) {
-                       if (down.button.tag == platform::MouseButton::Tag::Left) click_speaker_button(game);
+                   [&](const MouseDown& down) {
+                       if (down.button.tag == MouseButton::Tag::Left) click_speaker_button(game);
                    },
-                   [&](const platform::MouseMove& move) {
-                       game.mouse = {move.x, window_height - move.y};
+                   [&](const MouseMove& move) {
+                       game.mouse = {move.x, base::window_pixels - move.y}; // y from the bottom
                    },
-                   [](const platform::MouseUp&) {},
-                   [](const platform::MouseWheel&) {},
+                   [](const MouseUp&) {},
+                   [](const MouseWheel&) {},
                },
                event);
 }
 
 } // namespace
 
-void update(Game& game, std::span<const platform::InputEvent> input)
+void update(Game& game, std::span<const InputEvent> input)
 {
-    for (const platform::InputEvent& event : input)
+    for (const InputEvent& event : input)
         apply_input(game, event);
     advance_particles(game.particles);
     if (!advance_entry(game)) return;
@@ -71,7 +65,7 @@ void update(Game& game, std::span<const platform::InputEvent> input)
     float u = 0.0f;
     if (game.right_held) u += 1.0f;
     if (game.left_held) u += -1.0f;
-    const bool has_input = !(std::fabs(u) <= no_input);
+    const bool has_input = !(std::fabs(u) <= input_dead_zone);
     // Taken before anything below changes them.
     const float a0 = player.air_time;
     const float v0 = player.vel.x;

@@ -4,12 +4,12 @@
 #pragma once
 
 #include "game/game.hpp"
-#include "platform/input_event.hpp"
+#include "game/input_event.hpp"
 
 #include <span>
 
 namespace druvel::game {
 
-void update(Game& game, std::span<const platform::InputEvent> input);
+void update(Game& game, std::span<const InputEvent> input);
 
 } // namespace druvel::game

@@ -3,7 +3,9 @@
 // precision, in the order written, so the picture continues without a jump when an entry ends.
 #pragma once
 
+#include "base/window_size.hpp"
 #include "game/geometry.hpp"
+#include "graphics/sprite_batch.hpp"
 
 #include <array>
 #include <cstdint>
@@ -19,7 +21,8 @@ inline constexpr float two_fifteenths = 2.0f / 15.0f; // 0.13333334
 // Cells 0..15 onto clip -1..1.
 inline constexpr Mat3 world_transform{two_fifteenths, 0, 0, 0, two_fifteenths, 0, -1, -1, 1};
 // Window pixels 0..675, y up, onto clip -1..1.
-inline constexpr Mat3 pixels_transform{2.0f / 675.0f, 0, 0, 0, 2.0f / 675.0f, 0, -1, -1, 1};
+inline constexpr Mat3 pixels_transform{
+    2.0f / base::window_pixels, 0, 0, 0, 2.0f / base::window_pixels, 0, -1, -1, 1};
 
 // During an entry into the block at cell (cx, cy), `t` seconds after it began: the view of the
 // old room closing in on the block (the whole room at t = 0, the block at t = 0.5)...
@@ -35,8 +38,7 @@ std::uint32_t player_frame(float vel_y, float walk_time);
 // A dust mote's frame by age: 0, 1, 2 as it shrinks over its 0.2 s life.
 std::uint32_t dust_frame(float age);
 
-// The six numbers m11, m12, m21, m22, m31, m32 of a sprite sheet's transform.
-using SpriteTransform = std::array<float, 6>;
+using graphics::SpriteTransform;
 
 // The player's sprite transform: the 15-pixel frame centred on the player's position, mirrored
 // when facing left. (ox, oy) is the sheet's origin.
@@ -50,9 +52,13 @@ struct EntryPlayer {
     Vec2 position;
     float scale; // k: 1 at full size, 1/15 once inside the block
 };
-// (cx, cy): the block's cell; (ex, ey): the entrance of the entered room on the entry side;
-// (dx, dy): two cells outward from that side; hitbox_y: the hitbox's y offset.
-EntryPlayer entry_player(float t, Vec2 pos, float cx, float cy, float ex, float ey, float hitbox_y, float dx,
-                         float dy);
+// The way in: cells, with the entrance and the outward step in the entered room's cells.
+struct EntryPath {
+    Vec2 block;         // the block's cell in the room being left
+    Vec2 entrance;      // the entered room's entrance on the entry's side
+    Vec2 outward;       // two cells outward from that side
+    float hitbox_y = 0; // the player's hitbox offset below its position
+};
+EntryPlayer entry_player(float t, Vec2 pos, const EntryPath& path);
 
 } // namespace druvel::game

@@ -1,6 +1,7 @@
 #include "gl/gl_context.hpp"
 
-#include "platform/fatal.hpp"
+#include "base/fatal.hpp"
+#include "base/overloaded.hpp"
 
 #include <fmt/format.h>
 
@@ -28,24 +29,14 @@ std::unexpected<GLError> error(std::string_view message)
     return std::unexpected(GLError{std::string(message)});
 }
 
-std::string shader_info_log(const GlFunctions& gl, GLuint shader)
+// The info log of a shader or a program, read through that kind's two getters.
+std::string info_log(GLuint object, PFNGLGETSHADERIVPROC get_parameter, PFNGLGETSHADERINFOLOGPROC get_log)
 {
     GLint length = 0;
-    gl.glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    get_parameter(object, GL_INFO_LOG_LENGTH, &length);
     std::string log(static_cast<std::size_t>(std::max(length, 0)), '\0');
     GLsizei written = 0;
-    if (length > 0) gl.glGetShaderInfoLog(shader, length, &written, log.data());
-    log.resize(static_cast<std::size_t>(written));
-    return log;
-}
-
-std::string program_info_log(const GlFunctions& gl, GLuint program)
-{
-    GLint length = 0;
-    gl.glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<std::size_t>(std::max(length, 0)), '\0');
-    GLsizei written = 0;
-    if (length > 0) gl.glGetProgramInfoLog(program, length, &written, log.data());
+    if (length > 0) get_log(object, length, &written, log.data());
     log.resize(static_cast<std::size_t>(written));
     return log;
 }
@@ -64,15 +55,11 @@ template <class Delete> void sweep(std::vector<GlHandle>& registry, Delete delet
     }
 }
 
-template <class... F> struct Overloaded : F... {
-    using F::operator()...;
-};
-
 void send_uniform(const GlFunctions& gl, GLint location, const UniformValue& value, GLint& texture_unit)
 {
     using V = UniformValue;
     std::visit(
-        Overloaded{
+        base::Overloaded{
             [&](const Texture& texture) {
                 gl.glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(texture_unit));
                 gl.glBindTexture(GL_TEXTURE_2D, texture.handle.name());
@@ -113,7 +100,8 @@ std::expected<Shader, GLError> GlContext::create_shader(GLenum kind, std::string
     gl.glCompileShader(shader);
     GLint compiled = GL_FALSE;
     gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled == GL_FALSE) return std::unexpected(GLError{shader_info_log(gl, shader)});
+    if (compiled == GL_FALSE)
+        return std::unexpected(GLError{info_log(shader, gl.glGetShaderiv, gl.glGetShaderInfoLog)});
     GlHandle handle(shader);
     shaders.push_back(handle);
     return Shader{std::move(handle)};
@@ -129,7 +117,8 @@ std::expected<Program, GLError> GlContext::create_program(const ProgramDesc& des
     gl.glLinkProgram(program);
     GLint linked = GL_FALSE;
     gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked == GL_FALSE) return std::unexpected(GLError{program_info_log(gl, program)});
+    if (linked == GL_FALSE)
+        return std::unexpected(GLError{info_log(program, gl.glGetProgramiv, gl.glGetProgramInfoLog)});
 
     std::vector<UniformType> types;
     std::vector<UniformSlot> slots;
@@ -198,13 +187,21 @@ Framebuffer GlContext::create_framebuffer(const Texture& texture)
     const GlFunctions& gl = *functions;
     GLuint framebuffer = 0;
     gl.glGenFramebuffers(1, &framebuffer);
-    if (framebuffer == 0) platform::fatal(to_string(GLError{std::string(no_framebuffer)}));
+    if (framebuffer == 0) base::fatal(to_string(GLError{std::string(no_framebuffer)}));
     GlHandle handle(framebuffer);
     framebuffers.push_back(handle);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl.glBindTexture(GL_TEXTURE_2D, texture.handle.name());
     gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.handle.name(), 0);
     return Framebuffer{std::move(handle), texture.handle, texture.width, texture.height};
+}
+
+void GlContext::clear(const Framebuffer* target, float r, float g, float b, float a)
+{
+    const GlFunctions& gl = *functions;
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, target != nullptr ? target->handle.name() : 0);
+    gl.glClearColor(r, g, b, a);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
 }
 
 std::expected<void, GLError> GlContext::draw(const Program& program, const Mesh& mesh,

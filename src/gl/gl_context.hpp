@@ -4,6 +4,7 @@
 // deleted: `collect_garbage`, once per frame, deletes every object that nothing holds any more.
 #pragma once
 
+#include "base/window_size.hpp"
 #include "gl/framebuffer.hpp"
 #include "gl/gl_error.hpp"
 #include "gl/gl_functions.hpp"
@@ -21,7 +22,7 @@
 namespace druvel::gl {
 
 // Draws into the window always use the window's fixed size; it is not queried.
-inline constexpr GLsizei window_size_pixels = 675;
+inline constexpr GLsizei window_size_pixels = static_cast<GLsizei>(base::window_size);
 
 struct GlContext {
     // Made once the GL context is current and `functions` is filled (or a test's fake table).
@@ -43,6 +44,8 @@ struct GlContext {
                                                    std::uint32_t height);
     // Renders into `texture`. The framebuffer stays bound. A failure stops the game.
     Framebuffer create_framebuffer(const Texture& texture);
+    // Binds `target` (null: the window) and clears all of it to the colour (r, g, b, a), 0..1.
+    void clear(const Framebuffer* target, float r, float g, float b, float a);
     // Draws the mesh's triangles with the program and its stored uniforms, into `target` or,
     // when it is null, into the window. A slot never set is an error and nothing is drawn.
     std::expected<void, GLError> draw(const Program& program, const Mesh& mesh,

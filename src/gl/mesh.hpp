@@ -1,10 +1,11 @@
-// A vertex array object with one array buffer. Its owner uploads the vertices itself (bind the
-// vertex array, bind the buffer, glBufferData) and then sets how many vertices a draw uses.
+// A vertex array object with one array buffer, and the number of vertices a draw of it uses.
 #pragma once
 
 #include "gl/gl_handle.hpp"
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace druvel::gl {
 
@@ -15,5 +16,9 @@ struct Mesh {
     GlHandle buffer;
     std::uint32_t vertex_count = 0;
 };
+
+// Replaces the mesh's vertices with `vertices` (their bytes, in the layout the drawing program
+// reads), `count` of them, with GL_STATIC_DRAW even for meshes refilled every frame.
+void upload_vertices(Mesh& mesh, std::span<const std::byte> vertices, std::uint32_t count);
 
 } // namespace druvel::gl

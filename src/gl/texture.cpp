@@ -74,4 +74,14 @@ GLenum creation_data_enum(TextureFormat format)
     return GL_RGBA;
 }
 
+void upload_pixels(const Texture& texture, std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h,
+                   const std::uint8_t* pixels)
+{
+    const GlFunctions& gl = *texture.functions;
+    gl.glBindTexture(GL_TEXTURE_2D, texture.handle.name());
+    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(x), static_cast<GLint>(y),
+                       static_cast<GLsizei>(w), static_cast<GLsizei>(h), texture_enum(texture.format),
+                       GL_UNSIGNED_BYTE, pixels);
+}
+
 } // namespace druvel::gl

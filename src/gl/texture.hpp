@@ -37,4 +37,9 @@ struct Texture {
     TextureFormat format = TextureFormat::Rgba;
 };
 
+// Replaces the w x h pixels at (x, y) with `pixels`: rows one after the other, first row at y,
+// tightly packed in the texture's format, one byte per channel.
+void upload_pixels(const Texture& texture, std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h,
+                   const std::uint8_t* pixels);
+
 } // namespace druvel::gl

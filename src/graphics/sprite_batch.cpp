@@ -1,6 +1,6 @@
 #include "graphics/sprite_batch.hpp"
 
-#include "platform/fatal.hpp"
+#include "base/fatal.hpp"
 
 #include <fmt/format.h>
 
@@ -38,30 +38,30 @@ void push_quad(Corner bl, Corner br, Corner tl, Corner tr, AtlasRect source, Col
 
 } // namespace
 
-SpriteSheet make_sprite_sheet(std::vector<AtlasRect> frames, Vec2 origin, std::array<float, 6> transform)
+void push_rect(Bounds destination, AtlasRect source, Color color, SpriteBatch& batch)
 {
-    const auto count = static_cast<std::uint32_t>(frames.size());
-    return SpriteSheet{std::move(frames), count, origin, transform};
-}
-
-void push_rect(Rect destination, AtlasRect source, Color color, SpriteBatch& batch)
-{
-    const Rect& d = destination;
+    const Bounds& d = destination;
     push_quad({d.x0, d.y0}, {d.x1, d.y0}, {d.x0, d.y1}, {d.x1, d.y1}, source, color, batch);
 }
 
 void push_frame(const SpriteSheet& sheet, std::uint32_t frame, float x, float y, Color color,
                 SpriteBatch& batch)
 {
+    push_frame(sheet, frame, sheet.transform, x, y, color, batch);
+}
+
+void push_frame(const SpriteSheet& sheet, std::uint32_t frame, const SpriteTransform& transform, float x,
+                float y, Color color, SpriteBatch& batch)
+{
     if (frame >= sheet.frames.size()) {
-        platform::fatal(
+        base::fatal(
             fmt::format("sprite frame index out of range: the sheet has {} frames but the index is {}",
                         sheet.frames.size(), frame));
     }
     const AtlasRect& source = sheet.frames[frame];
     const float w = static_cast<float>(source.x1 - source.x0);
     const float h = static_cast<float>(source.y1 - source.y0);
-    const auto& [m11, m12, m21, m22, m31, m32] = sheet.transform;
+    const auto& [m11, m12, m21, m22, m31, m32] = transform;
     // Written out term by term, in this order, so every build rounds the same way.
     const auto place = [&](float px, float py) {
         return Corner{m11 * px + m21 * py + m31 + x, m12 * px + m22 * py + m32 + y};
@@ -71,14 +71,8 @@ void push_frame(const SpriteSheet& sheet, std::uint32_t frame, float x, float y,
 
 void upload_batch(gl::Mesh& mesh, const SpriteBatch& batch)
 {
-    assert(mesh.functions && "uploading into an empty Mesh");
-    const gl::GlFunctions& gl = *mesh.functions;
-    mesh.vertex_count = static_cast<std::uint32_t>(batch.vertices.size());
-    gl.glBindVertexArray(mesh.vertex_array.name());
-    gl.glBindBuffer(GL_ARRAY_BUFFER, mesh.buffer.name());
-    // Static even for meshes refilled every frame.
-    gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.vertices.size() * sizeof(Vertex)),
-                    batch.vertices.data(), GL_STATIC_DRAW);
+    gl::upload_vertices(mesh, std::as_bytes(std::span(batch.vertices)),
+                        static_cast<std::uint32_t>(batch.vertices.size()));
 }
 
 std::expected<void, gl::GLError> draw_batch(gl::GlContext& gl, const gl::Program& program, gl::Mesh& mesh,

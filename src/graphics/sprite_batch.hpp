@@ -2,6 +2,7 @@
 // processor, six vertices each, and is sent to the GPU with one upload and one draw.
 #pragma once
 
+#include "base/vec2.hpp"
 #include "gl/gl_context.hpp"
 #include "graphics/texture_atlas.hpp"
 
@@ -40,40 +41,40 @@ struct SpriteBatch {
     std::vector<Vertex> vertices;
 };
 
-// A destination rectangle, y up.
-struct Rect {
+// Where a quad goes: its bottom-left (x0, y0) and top-right (x1, y1) corners, y up.
+struct Bounds {
     float x0 = 0.0f;
     float y0 = 0.0f;
     float x1 = 0.0f;
     float y1 = 0.0f;
 };
 
-struct Vec2 {
-    float x = 0.0f;
-    float y = 0.0f;
-};
+using base::Vec2;
 
-// An animation's frames in the atlas and how a frame is placed: `transform` maps sprite pixels
-// (px, py) to x = m11 px + m21 py + m31, y = m12 px + m22 py + m32; it is stored as
-// m11, m12, m21, m22, m31, m32. `origin` (sprite pixels) is not used by push_frame; the drawing
-// code folds it into the transform when it rebuilds one.
+// How a sprite's pixels are placed: sprite pixels (px, py) go to x = m11 px + m21 py + m31,
+// y = m12 px + m22 py + m32. Stored as m11, m12, m21, m22, m31, m32.
+using SpriteTransform = std::array<float, 6>;
+
+// An animation's frames in the atlas and how a frame is normally placed. `origin` (sprite pixels)
+// is not used by push_frame; drawing code that places a sprite by a transform of its own (the
+// player, mirrored and shrinking) folds the origin into that transform.
 struct SpriteSheet {
     std::vector<AtlasRect> frames;
-    std::uint32_t frame_count = 0; // frames.size()
     Vec2 origin;
-    std::array<float, 6> transform{};
+    SpriteTransform transform{};
 };
-
-SpriteSheet make_sprite_sheet(std::vector<AtlasRect> frames, Vec2 origin, std::array<float, 6> transform);
 
 // Appends the quad that shows `source` (atlas pixels) over `destination`, the image's top row at
 // the top.
-void push_rect(Rect destination, AtlasRect source, Color color, SpriteBatch& batch);
+void push_rect(Bounds destination, AtlasRect source, Color color, SpriteBatch& batch);
 
 // Appends frame `frame` of `sheet`, placed by the sheet's transform and then moved by (x, y).
 // A frame the sheet does not have stops the game.
 void push_frame(const SpriteSheet& sheet, std::uint32_t frame, float x, float y, Color color,
                 SpriteBatch& batch);
+// The same, placed by `transform` instead of the sheet's own.
+void push_frame(const SpriteSheet& sheet, std::uint32_t frame, const SpriteTransform& transform, float x,
+                float y, Color color, SpriteBatch& batch);
 
 // Replaces the mesh's vertices with the batch's (GL_STATIC_DRAW, also when empty).
 void upload_batch(gl::Mesh& mesh, const SpriteBatch& batch);

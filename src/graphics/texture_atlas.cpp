@@ -1,6 +1,6 @@
 #include "graphics/texture_atlas.hpp"
 
-#include <png.h>
+#include "graphics/png_image.hpp"
 
 #include <algorithm>
 #include <cassert>
@@ -15,15 +15,6 @@ constexpr std::string_view overflow_message = "Texture atlas overflow";
 bool blocks(const AtlasRect& r, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h)
 {
     return r.x1 > x - 1 && r.x0 < x + w + 1 && r.y1 > y - 1 && r.y0 < y + h + 1;
-}
-
-void upload(const gl::Texture& texture, const AtlasRect& rect, const std::uint8_t* pixels)
-{
-    const gl::GlFunctions& gl = *texture.functions;
-    gl.glBindTexture(GL_TEXTURE_2D, texture.handle.name());
-    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(rect.x0), static_cast<GLint>(rect.y0),
-                       static_cast<GLsizei>(rect.x1 - rect.x0), static_cast<GLsizei>(rect.y1 - rect.y0),
-                       gl::texture_enum(texture.format), GL_UNSIGNED_BYTE, pixels);
 }
 
 } // namespace
@@ -75,17 +66,9 @@ std::expected<AtlasRect, AtlasError> TextureAtlas::allocate(std::uint32_t w, std
 
 std::expected<AtlasRect, AtlasError> TextureAtlas::add_image(std::span<const std::uint8_t> encoded)
 {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_memory(&image, encoded.data(), encoded.size()) == 0)
-        return std::unexpected(AtlasError{std::string("could not decode image: ") + image.message});
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
-        png_image_free(&image);
-        return std::unexpected(AtlasError{std::string("could not decode image: ") + image.message});
-    }
-    return add_pixels(pixels, image.width, image.height);
+    const auto image = decode_png(encoded);
+    if (!image) return std::unexpected(AtlasError{"could not decode image: " + image.error()});
+    return add_pixels(image->pixels, image->width, image->height);
 }
 
 std::expected<AtlasRect, AtlasError> TextureAtlas::add_pixels(std::span<const std::uint8_t> rgba,
@@ -94,7 +77,7 @@ std::expected<AtlasRect, AtlasError> TextureAtlas::add_pixels(std::span<const st
     assert(rgba.size() == std::size_t{w} * h * 4 && "pixel bytes do not match the size");
     auto rect = allocate(w, h);
     if (!rect) return rect;
-    upload(texture, *rect, rgba.data());
+    gl::upload_pixels(texture, rect->x0, rect->y0, w, h, rgba.data());
     return rect;
 }
 

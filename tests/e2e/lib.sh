@@ -51,6 +51,18 @@ start_display() {
   fail "could not start Xvfb"
 }
 
+# Ends the game (if still running) and the X server, so that the next start_display gets a fresh one.
+stop_display() {
+  [[ -n "$GAME_PID" ]] && kill -9 "$GAME_PID" 2>/dev/null || true
+  [[ -n "$GAME_PID" ]] && wait "$GAME_PID" 2>/dev/null || true
+  GAME_PID=""
+  if [[ -n "$XVFB_PID" ]]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+  fi
+  XVFB_PID=""
+}
+
 # Starts the game with stdout/stderr captured; extra environment may be given as NAME=value.
 # SDL is held to X11, so that a failed connection to the server is an error, not a quiet
 # fallback to a video driver without a window.
@@ -91,6 +103,28 @@ wait_for_exit() {
     sleep 0.1
   done
   fail "the game did not end"
+}
+
+# Plays for about three seconds with keys held down: runs right with a jump, then runs left.
+play_with_keys() {
+  focus_window "$1"
+  xdotool keydown d
+  sleep 1
+  xdotool key w
+  sleep 0.5
+  xdotool keyup d keydown a
+  sleep 1.5
+}
+
+# Sends the close request and requires the game to be gone within half a second with status 0.
+# Sets CLOSE_TOOK to how long the window outlived the request, in milliseconds. Not for $(...),
+# like wait_for_exit.
+close_within_half_a_second() {
+  local window=$1 close_request=$2
+  CLOSE_TOOK=$("$close_request" "$window" 500) ||
+    fail "the game was still running half a second after the close request ($CLOSE_TOOK ms)"
+  wait_for_exit
+  [[ "$EXIT_STATUS" == 0 ]] || fail "exit status $EXIT_STATUS after a close request"
 }
 
 # The colour of one screen pixel as "r,g,b".

@@ -6,11 +6,11 @@
 #include "game/room_image.hpp"
 #include "game/room_preview.hpp"
 #include "game/room_shades.hpp"
+#include "game_atlas.hpp"
 #include "gl_offscreen.hpp"
+#include "graphics/png_image.hpp"
 #include "graphics/sprite_program.hpp"
 #include "graphics/texture_atlas.hpp"
-
-#include <png.h>
 
 #include <gtest/gtest.h>
 
@@ -60,14 +60,9 @@ struct Picture {
 // The wall sheet as decoded RGBA rows, top first.
 Picture wall_sheet_rows()
 {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    png_image_begin_read_from_memory(&image, assets::sprites_wall_png.data(),
-                                     assets::sprites_wall_png.size());
-    image.format = PNG_FORMAT_RGBA;
-    Bytes bytes(PNG_IMAGE_SIZE(image));
-    png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr);
-    return {bytes, static_cast<int>(image.width)};
+    auto image = graphics::decode_png(assets::sprites_wall_png);
+    if (!image) ADD_FAILURE() << "the wall sheet does not decode: " << image.error();
+    return {image ? std::move(image->pixels) : Bytes{}, image ? static_cast<int>(image->width) : 0};
 }
 
 class GameDrawingTest : public testing::Test {
@@ -153,14 +148,33 @@ TEST_F(GameDrawingTest, ConstructionFillsTheAtlasInOrderAndDrawsTheBlueRoom)
     Game game = new_game(gl, std::make_shared<mixer::Mixer>());
     ASSERT_EQ(game.current_room, TileKind::Blue);
     EXPECT_EQ(game.mixer->voice_count(), 1u) << "only the music plays";
+    const std::optional<mixer::Voice> music = game.mixer->voice(game.music_voice);
+    ASSERT_TRUE(music.has_value());
+    EXPECT_EQ(music->volume, 0.5f);
+    EXPECT_TRUE(music->looping);
+    EXPECT_EQ(music->position, 0u);
+    EXPECT_EQ(music->sound.size(), 2u * 2457792u) << "the whole music, untrimmed, in two channels";
+    EXPECT_EQ(music->sound.use_count(), 2) << "the voice holds the music; the game does not (this copy aside)";
+    // The sheets are where the tests' atlas layout says, with the game's frames and transforms.
+    const struct {
+        const graphics::SpriteSheet& built;
+        graphics::SpriteSheet expected;
+    } sheets[] = {{game.player_sprite, test::player_sheet()},
+                  {game.speaker_sprite, test::speaker_sheet()},
+                  {game.dust_sprite, test::dust_sheet()}};
+    for (const auto& sheet : sheets) {
+        EXPECT_EQ(sheet.built.frames, sheet.expected.frames);
+        EXPECT_EQ(sheet.built.origin, sheet.expected.origin);
+        EXPECT_EQ(sheet.built.transform, sheet.expected.transform);
+    }
     EXPECT_EQ(game.player_sprite.frames.front(), (graphics::AtlasRect{275, 1, 290, 16}));
-    EXPECT_EQ(game.speaker_sprite.frames.back(), (graphics::AtlasRect{420, 1, 429, 12}));
-    EXPECT_EQ(game.dust_sprite.frames.back(), (graphics::AtlasRect{438, 1, 442, 5}));
 
     // Every preview sits at its place in the atlas, pixel for pixel.
-    for (std::size_t k = 0; k < coloured_kind_count; ++k) {
+    for (std::size_t k = 0; k < colored_kind_count; ++k) {
         const auto kind = static_cast<TileKind>(k);
-        const Picture stored = read_texture(game.atlas_texture, 77 + 18 * static_cast<int>(k), 1, 17, 17);
+        const graphics::AtlasRect at = test::preview_rect(k);
+        const Picture stored =
+            read_texture(game.atlas_texture, static_cast<int>(at.x0), static_cast<int>(at.y0), 17, 17);
         const PreviewPixels want = preview_pixels(game.rooms[k], kind);
         EXPECT_EQ(stored.bytes, Bytes(want.begin(), want.end())) << "preview of kind " << k;
     }
@@ -186,7 +200,7 @@ TEST_F(GameDrawingTest, ConstructionFillsTheAtlasInOrderAndDrawsTheBlueRoom)
 
     // Every room's background reaches the window in its exact shade (no colour encoding on the
     // way): it shows in the open cells of each room's layout.
-    for (std::size_t k = 0; k < coloured_kind_count; ++k) {
+    for (std::size_t k = 0; k < colored_kind_count; ++k) {
         game.current_room = static_cast<TileKind>(k);
         render(game, gl);
         const Picture room{context.read_pixels(0, 0, 675, 675), 675};

@@ -50,8 +50,8 @@ class SpriteRenderingTest : public testing::Test {
     // A cleared w x h target texture, bound.
     gl::Framebuffer cleared_target(std::uint32_t w, std::uint32_t h)
     {
-        const gl::Texture colour = *gl.create_texture(gl::TextureFormat::Rgba, w, h);
-        gl::Framebuffer target = gl.create_framebuffer(colour);
+        const gl::Texture color = *gl.create_texture(gl::TextureFormat::Rgba, w, h);
+        gl::Framebuffer target = gl.create_framebuffer(color);
         functions().glClearColor(0, 0, 0, 0);
         functions().glClear(GL_COLOR_BUFFER_BIT);
         return target;
@@ -134,7 +134,7 @@ TEST_F(SpriteRenderingTest, AtlasPixelsDrawnByPushRectComeBackExactlyTheRightWay
     EXPECT_EQ(functions().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(SpriteRenderingTest, AlphaFadesAllFourChannelsAndTheVertexColourMultiplies)
+TEST_F(SpriteRenderingTest, AlphaFadesAllFourChannelsAndTheVertexColorMultiplies)
 {
     const Bytes texel{200, 100, 2, 254};
     auto rect = atlas.add_pixels(texel, 1, 1);

@@ -182,12 +182,6 @@ struct FakeGlEntries {
         bytes.assign(static_cast<std::size_t>(size), 0);
         if (data != nullptr && size > 0) std::memcpy(bytes.data(), data, bytes.size());
     }
-    static GLenum GL_APIENTRY CheckFramebufferStatus(GLenum target)
-    {
-        fake().record(
-            fmt::format("glCheckFramebufferStatus({}) -> GL_FRAMEBUFFER_COMPLETE", enum_name(target)));
-        return GL_FRAMEBUFFER_COMPLETE;
-    }
     static void GL_APIENTRY Clear(GLbitfield mask)
     {
         fake().record(fmt::format("glClear({})", enum_name(mask)));
@@ -492,7 +486,6 @@ gl::GlFunctions FakeGl::functions() const
     table.glBindTexture = &E::BindTexture;
     table.glBlendFunc = &E::BlendFunc;
     table.glBufferData = &E::BufferData;
-    table.glCheckFramebufferStatus = &E::CheckFramebufferStatus;
     table.glClear = &E::Clear;
     table.glClearColor = &E::ClearColor;
     table.glCompileShader = &E::CompileShader;

@@ -1,6 +1,6 @@
 #include "gl_offscreen.hpp"
 
-#include "platform/fatal.hpp"
+#include "base/fatal.hpp"
 #include "platform/native/window.hpp"
 
 #include <SDL.h>
@@ -22,15 +22,14 @@ ProcessContext& process_context()
     static ProcessContext* context = [] {
         // Headless unless SDL_VIDEODRIVER names another driver (a hint gives way to the variable).
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        if (SDL_Init(SDL_INIT_VIDEO) != 0)
-            platform::fatal(std::string("could not start SDL video: ") + SDL_GetError());
+        platform::start_video();
         auto* made = new ProcessContext;
         made->window = platform::create_window("Druvel GL test", 675, 675);
-        made->functions = platform::load_gl(made->window);
+        made->functions = platform::load_gl();
         return made;
     }();
     if (SDL_GL_MakeCurrent(context->window.handle, context->window.context) != 0)
-        platform::fatal(std::string("could not make the test context current: ") + SDL_GetError());
+        base::fatal(std::string("could not make the test context current: ") + SDL_GetError());
     return *context;
 }
 

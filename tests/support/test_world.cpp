@@ -33,9 +33,9 @@ Game make_test_world()
     return game;
 }
 
-void step(Game& game, std::initializer_list<platform::InputEvent> input)
+void step(Game& game, std::initializer_list<game::InputEvent> input)
 {
-    update(game, std::span<const platform::InputEvent>(input.begin(), input.size()));
+    update(game, std::span<const game::InputEvent>(input.begin(), input.size()));
 }
 
 void steps(Game& game, int count)

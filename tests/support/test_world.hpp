@@ -4,7 +4,7 @@
 #pragma once
 
 #include "game/game.hpp"
-#include "platform/input_event.hpp"
+#include "game/input_event.hpp"
 
 #include <initializer_list>
 #include <ostream>
@@ -16,7 +16,7 @@ namespace druvel::game::testing {
 Game make_test_world();
 
 // One update step with the given records.
-void step(Game& game, std::initializer_list<platform::InputEvent> input = {});
+void step(Game& game, std::initializer_list<game::InputEvent> input = {});
 // `count` update steps without records.
 void steps(Game& game, int count);
 

@@ -1,6 +1,6 @@
 // A fatal error reaches the player on standard error and, where the platform shows one (Windows),
 // in a box titled "Druvel" with the same text; then the process ends with a failure status.
-#include "platform/fatal.hpp"
+#include "base/fatal.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace druvel::platform {
+namespace druvel::base {
 namespace {
 
 struct ShownBox {
@@ -44,4 +44,4 @@ TEST(FatalDeathTest, EndsTheProcessWithAFailureStatus)
 }
 
 } // namespace
-} // namespace druvel::platform
+} // namespace druvel::base

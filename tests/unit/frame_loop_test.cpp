@@ -8,6 +8,15 @@
 namespace druvel::platform {
 namespace {
 
+using game::InputEvent;
+using game::Key;
+using game::KeyDown;
+using game::KeyUp;
+using game::MouseButton;
+using game::MouseDown;
+using game::MouseMove;
+using game::MouseUp;
+using game::MouseWheel;
 using std::chrono::microseconds;
 using std::chrono::nanoseconds;
 
@@ -31,15 +40,21 @@ void update(TestGame& game, std::span<const InputEvent> input)
     game.log->calls.push_back("update");
     game.log->steps.emplace_back(input.begin(), input.end());
 }
-void render(TestGame& game, TestGl&) { game.log->calls.push_back("render"); }
-void present(TestWindow& window) { window.log->calls.push_back("present"); }
+void render(TestGame& game, TestGl&)
+{
+    game.log->calls.push_back("render");
+}
+void present(TestWindow& window)
+{
+    window.log->calls.push_back("present");
+}
 
 using TestLoop = FrameLoop<TestWindow, TestGame, TestGl>;
 
 struct Driver {
     Log log;
     Clock::time_point now{};
-    TestLoop loop{TestWindow{&log}, {}, now, {}, TestGame{&log}, 0.0f, TestGl{&log}};
+    TestLoop loop{.window = TestWindow{&log}, .last_frame = now, .game = TestGame{&log}, .gl = TestGl{&log}};
 
     // Runs one frame `elapsed` after the previous one; returns how many steps it ran.
     int frame(Clock::duration elapsed)
@@ -68,20 +83,22 @@ TEST_P(FrameTiming, RunsTheExpectedStepsPerFrame)
 {
     Driver driver;
     std::vector<int> steps;
-    for (const auto elapsed : GetParam().frames) steps.push_back(driver.frame(elapsed));
+    for (const auto elapsed : GetParam().frames)
+        steps.push_back(driver.frame(elapsed));
     EXPECT_EQ(steps, GetParam().expected_steps);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, FrameTiming,
     testing::Values(
-        TimingCase{"SixtyHertz", std::vector<Clock::duration>(8, microseconds(16667)),
-                   {1, 1, 1, 1, 1, 1, 1, 1}},
+        TimingCase{
+            "SixtyHertz", std::vector<Clock::duration>(8, microseconds(16667)), {1, 1, 1, 1, 1, 1, 1, 1}},
         TimingCase{"ThirtyHertz", std::vector<Clock::duration>(6, microseconds(33333)), {1, 2, 2, 2, 2, 2}},
         TimingCase{"StallIsCappedAtFiveSteps", {std::chrono::seconds(2), microseconds(16667)}, {5, 1}},
         TimingCase{"FirstRedrawWithinAStepRunsNone", {microseconds(16000), microseconds(1000)}, {0, 1}},
         TimingCase{"BelowOneMicrosecondIsDropped",
-                   {nanoseconds(999), nanoseconds(999), nanoseconds(999), microseconds(16667)}, {0, 0, 0, 1}}),
+                   {nanoseconds(999), nanoseconds(999), nanoseconds(999), microseconds(16667)},
+                   {0, 0, 0, 1}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(FrameLoop, ElapsedTimeCountsWholeMicroseconds)
@@ -106,7 +123,8 @@ TEST(FrameLoop, StallHandsTheRecordsToTheFirstStepOnly)
     EXPECT_EQ(driver.frame(std::chrono::seconds(2)), 5);
     ASSERT_EQ(driver.log.steps.size(), 5u);
     EXPECT_EQ(driver.log.steps[0], (std::vector<InputEvent>{KeyDown{Key::D}, KeyUp{Key::D}}));
-    for (std::size_t i = 1; i < 5; ++i) EXPECT_TRUE(driver.log.steps[i].empty()) << "step " << i;
+    for (std::size_t i = 1; i < 5; ++i)
+        EXPECT_TRUE(driver.log.steps[i].empty()) << "step " << i;
     // Four steps' worth less than the cap stays: a hair above zero, below one step.
     EXPECT_GT(driver.loop.accumulator, 0.0f);
     EXPECT_LT(driver.loop.accumulator, 1e-6f);

@@ -462,9 +462,9 @@ TEST_F(GlContextTest, DroppedProgramGoesWithBothShadersInOneSweep)
 
 TEST_F(GlContextTest, FramebufferKeepsItsTextureAndBothGoTextureFirst)
 {
-    std::optional<Texture> colour = texture(225, 225);                  // 1
-    std::optional<Framebuffer> target = gl.create_framebuffer(*colour); // 2
-    colour.reset();
+    std::optional<Texture> color = texture(225, 225);                  // 1
+    std::optional<Framebuffer> target = gl.create_framebuffer(*color); // 2
+    color.reset();
     EXPECT_EQ(collect(), Calls{});
     target.reset();
     EXPECT_EQ(collect(), (Calls{"glDeleteTextures(1, [1])", "glDeleteFramebuffers(1, [2])"}));
@@ -473,8 +473,8 @@ TEST_F(GlContextTest, FramebufferKeepsItsTextureAndBothGoTextureFirst)
 TEST_F(GlContextTest, FramebufferAndTextureDroppedTogetherGoTextureFirst)
 {
     {
-        const Texture colour = texture(225, 225);                 // 1
-        const Framebuffer target = gl.create_framebuffer(colour); // 2
+        const Texture color = texture(225, 225);                 // 1
+        const Framebuffer target = gl.create_framebuffer(color); // 2
     }
     EXPECT_EQ(collect(), (Calls{"glDeleteTextures(1, [1])", "glDeleteFramebuffers(1, [2])"}));
 }

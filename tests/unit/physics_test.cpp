@@ -16,9 +16,9 @@ namespace {
 
 using namespace testing;
 using enum TileKind;
-using platform::Key;
-using platform::KeyDown;
-using platform::KeyUp;
+using game::Key;
+using game::KeyDown;
+using game::KeyUp;
 
 Room room_from(const std::string& text)
 {
@@ -308,7 +308,7 @@ TEST(Physics, JumpingIntoACeilingStopsTheRise)
     EXPECT_GT(game.player.air_time, 0.1f + dt);
 }
 
-TEST(Physics, ColouredBlocksAreSolidLikeWalls)
+TEST(Physics, ColoredBlocksAreSolidLikeWalls)
 {
     // Orange and Aqua blocks: the Orange room cannot be entered from the top, nor the Aqua room
     // from the left.

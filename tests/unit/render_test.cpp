@@ -4,6 +4,7 @@
 #include "game/builtin_rooms.hpp"
 #include "game/render.hpp"
 #include "game/view.hpp"
+#include "game_atlas.hpp"
 #include "graphics/sprite_program.hpp"
 
 #include <fmt/format.h>
@@ -40,12 +41,9 @@ class RenderTest : public testing::Test {
         game.rooms = builtin_rooms();
         for (auto& image : game.room_images)
             image = ok(gl.create_texture(gl::TextureFormat::Rgba, 225, 225));
-        game.player_sprite = graphics::make_sprite_sheet(graphics::split_frames({275, 1, 410, 16}, 9), {0, 0},
-                                                         {1 / 15.0f, 0, 0, 1 / 15.0f, -0.5f, -0.5f});
-        game.speaker_sprite = graphics::make_sprite_sheet(graphics::split_frames({411, 1, 429, 12}, 2),
-                                                          {0, 0}, {2, 0, 0, 2, 0, 0});
-        game.dust_sprite = graphics::make_sprite_sheet(graphics::split_frames({430, 1, 442, 5}, 3), {2, 2},
-                                                       {1 / 15.0f, 0, 0, 1 / 15.0f, -2 / 15.0f, -2 / 15.0f});
+        game.player_sprite = test::player_sheet();
+        game.speaker_sprite = test::speaker_sheet();
+        game.dust_sprite = test::dust_sheet();
         game.mixer = std::make_shared<mixer::Mixer>();
         fake.clear_calls();
     }
@@ -156,10 +154,13 @@ TEST_F(RenderTest, SpritesShowTheFramesOfTheirState)
 TEST_F(RenderTest, FacingLeftMirrorsThePlayerAroundItsPosition)
 {
     game.player.facing_left = true;
+    const graphics::SpriteSheet sheet = game.player_sprite;
     render(game, gl);
-    EXPECT_EQ(game.player_sprite.transform[4], 0.5f);
     const auto player = fake.draws().at(0).vertices<Vertex>();
     EXPECT_GT(player[0].x, player[1].x) << "the bottom-left corner lies right of the bottom-right one";
+    EXPECT_EQ(player[0].x, 2.5f) << "the sprite's pixel 0 is placed by m31 = +0.5 from the player's x";
+    EXPECT_EQ(game.player_sprite.frames, sheet.frames) << "drawing leaves the game's sheet as it was";
+    EXPECT_EQ(game.player_sprite.transform, sheet.transform) << "drawing leaves the game's sheet as it was";
     EXPECT_EQ(bounds(player), (std::array<float, 4>{1.5f, 1.5f, 2.5f, 2.5f}));
 }
 

@@ -15,9 +15,9 @@ namespace {
 
 using namespace testing;
 using enum TileKind;
-using platform::Key;
-using platform::KeyDown;
-using platform::KeyUp;
+using game::Key;
+using game::KeyDown;
+using game::KeyUp;
 
 // Steps with `input` held until an entry begins; the number of steps taken, or 0 if none began.
 int walk_until_entry(Game& game, int limit = 600)
@@ -253,7 +253,7 @@ TEST(RoomEntry, EveryBuiltInBlockCanBeEnteredExactlyFromItsSides)
         const Game world = make_test_world();
         const Room& room = world.rooms[index(b.room)];
         const TileKind kind = room.tile(b.block.x, b.block.y);
-        ASSERT_TRUE(is_coloured(kind));
+        ASSERT_TRUE(is_colored(kind));
         ++blocks;
         const struct {
             Side side;
@@ -309,12 +309,12 @@ TEST(RoomEntry, EveryBuiltInBlockCanBeEnteredExactlyFromItsSides)
         }
     }
     // Every coloured cell of every room is in the table.
-    int coloured = 0;
+    int colored = 0;
     const Game world = make_test_world();
     for (const Room& room : world.rooms)
         for (const TileKind t : room.tiles)
-            coloured += is_coloured(t) ? 1 : 0;
-    EXPECT_EQ(blocks, coloured);
+            colored += is_colored(t) ? 1 : 0;
+    EXPECT_EQ(blocks, colored);
 }
 
 } // namespace

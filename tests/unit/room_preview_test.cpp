@@ -48,7 +48,7 @@ Rgba opaque(Rgb c)
 
 constexpr Rgba transparent{0, 0, 0, 0};
 
-TEST(RoomPreview, ColoursCellsByKindAndOpenNeighbours)
+TEST(RoomPreview, ColorsCellsByKindAndOpenNeighbours)
 {
     // A 5 x 5 block of wall in open space, with one corner opened and one inner cell a block.
     Room room;

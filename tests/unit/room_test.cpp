@@ -217,7 +217,7 @@ TEST(ParseRoom, RejectsTheFirstUnknownCharacterShowingItAsWritten)
 
 TEST(ParseRoom, CrLfLineEndsGiveTheSameRoom)
 {
-    for (std::size_t i = 0; i < coloured_kind_count; ++i) {
+    for (std::size_t i = 0; i < colored_kind_count; ++i) {
         const std::string_view text = as_text(builtin_room_text(static_cast<TileKind>(i)));
         std::string crlf;
         for (const char ch : text) {
@@ -257,7 +257,7 @@ const BuiltinRoom builtin[] = {
 
 TEST(BuiltinRooms, TextsAreFifteenLinesOfFifteenCellsAndAMargin)
 {
-    for (std::size_t i = 0; i < coloured_kind_count; ++i) {
+    for (std::size_t i = 0; i < colored_kind_count; ++i) {
         const std::string_view text = as_text(builtin_room_text(static_cast<TileKind>(i)));
         ASSERT_EQ(text.size(), 254u) << i;
         for (std::size_t line = 0; line < 15; ++line) {
@@ -282,7 +282,7 @@ TEST(BuiltinRooms, HoldTheirEntrancesAndBlocksInKindOrder)
         std::vector<std::tuple<int, int, TileKind>> blocks;
         for (int y = 0; y < room_size; ++y)
             for (int x = 0; x < room_size; ++x)
-                if (is_coloured(room.tile(x, y))) blocks.emplace_back(x, y, room.tile(x, y));
+                if (is_colored(room.tile(x, y))) blocks.emplace_back(x, y, room.tile(x, y));
         std::vector<std::tuple<int, int, TileKind>> expected_blocks;
         for (const PlacedTile& t : expected.blocks)
             expected_blocks.emplace_back(t.x, t.y, t.kind);

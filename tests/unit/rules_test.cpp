@@ -16,14 +16,14 @@ namespace {
 
 using namespace testing;
 using enum TileKind;
-using platform::Key;
-using platform::KeyDown;
-using platform::KeyUp;
-using platform::MouseButton;
-using platform::MouseDown;
-using platform::MouseMove;
-using platform::MouseUp;
-using platform::MouseWheel;
+using game::Key;
+using game::KeyDown;
+using game::KeyUp;
+using game::MouseButton;
+using game::MouseDown;
+using game::MouseMove;
+using game::MouseUp;
+using game::MouseWheel;
 
 using Heard = std::vector<HeardVoice>;
 

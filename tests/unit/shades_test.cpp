@@ -5,7 +5,7 @@
 namespace druvel::game {
 namespace {
 
-TEST(RoomShades, BlueAndRedGiveTheirKnownColours)
+TEST(RoomShades, BlueAndRedGiveTheirKnownColors)
 {
     // Blue's C0 blue channel is 178.5 in f32: halves must round away from zero.
     EXPECT_EQ(shades_for_hue(225.0f),
@@ -20,11 +20,12 @@ TEST(RoomShades, EverySectorOfTheHueCircle)
         float hue;
         Rgb expected;
     } cases[] = {
-        {0.0f, {255, 0, 0}},   {60.0f, {255, 255, 0}}, {120.0f, {0, 255, 0}}, {180.0f, {0, 255, 255}},
-        {240.0f, {0, 0, 255}}, {300.0f, {255, 0, 255}}, {360.0f, {255, 0, 0}}, {-60.0f, {255, 0, 255}},
-        {30.0f, {255, 128, 0}},
+        {0.0f, {255, 0, 0}},     {60.0f, {255, 255, 0}},  {120.0f, {0, 255, 0}},
+        {180.0f, {0, 255, 255}}, {240.0f, {0, 0, 255}},   {300.0f, {255, 0, 255}},
+        {360.0f, {255, 0, 0}},   {-60.0f, {255, 0, 255}}, {30.0f, {255, 128, 0}},
     };
-    for (const auto& c : cases) EXPECT_EQ(hsv_to_rgb(c.hue, 1.0f, 1.0f), c.expected) << c.hue;
+    for (const auto& c : cases)
+        EXPECT_EQ(hsv_to_rgb(c.hue, 1.0f, 1.0f), c.expected) << c.hue;
 }
 
 } // namespace

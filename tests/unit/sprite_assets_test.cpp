@@ -2,8 +2,7 @@
 // format, the rule that every pixel is fully opaque or transparent black (the premultiplied blend
 // draws them as they are), each sheet's colours, and the content the drawing code relies on.
 #include "assets.hpp"
-
-#include <png.h>
+#include "graphics/png_image.hpp"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +31,6 @@ constexpr Rgba transparent{0, 0, 0, 0};
 struct Picture {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::uint32_t stored_format = 0; // the format the file itself is in
     std::vector<std::uint8_t> rgba;
 
     Rgba at(std::uint32_t x, std::uint32_t y) const
@@ -45,23 +43,12 @@ struct Picture {
 
 Picture decode(std::span<const std::uint8_t> bytes)
 {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    Picture picture;
-    if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) {
-        ADD_FAILURE() << image.message;
-        return picture;
-    }
-    picture.stored_format = image.format;
-    image.format = PNG_FORMAT_RGBA;
-    picture.rgba.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr) == 0) {
-        ADD_FAILURE() << image.message;
+    auto image = graphics::decode_png(bytes);
+    if (!image) {
+        ADD_FAILURE() << image.error();
         return {};
     }
-    picture.width = image.width;
-    picture.height = image.height;
-    return picture;
+    return {image->width, image->height, std::move(image->pixels)};
 }
 
 struct Sheet {
@@ -69,7 +56,7 @@ struct Sheet {
     std::span<const std::uint8_t> bytes;
     std::uint32_t width;
     std::uint32_t height;
-    std::set<Rgba> colours; // besides transparent black
+    std::set<Rgba> colors; // besides transparent black
 };
 
 const std::vector<Sheet>& sheets()
@@ -109,13 +96,12 @@ TEST(SpriteAssets, SheetsAreEightBitRgbaOfTheirSizes)
         EXPECT_EQ(sheet.bytes[24], 8) << sheet.name;
         EXPECT_EQ(sheet.bytes[25], 6) << sheet.name;
         const Picture picture = decode(sheet.bytes);
-        EXPECT_EQ(picture.stored_format, static_cast<std::uint32_t>(PNG_FORMAT_RGBA)) << sheet.name;
         EXPECT_EQ(picture.width, sheet.width) << sheet.name;
         EXPECT_EQ(picture.height, sheet.height) << sheet.name;
     }
 }
 
-TEST(SpriteAssets, EveryPixelIsOneOfTheSheetsColoursOrTransparentBlack)
+TEST(SpriteAssets, EveryPixelIsOneOfTheSheetsColorsOrTransparentBlack)
 {
     for (const Sheet& sheet : sheets()) {
         const Picture picture = decode(sheet.bytes);
@@ -123,7 +109,7 @@ TEST(SpriteAssets, EveryPixelIsOneOfTheSheetsColoursOrTransparentBlack)
         for (std::uint32_t y = 0; y < picture.height; ++y) {
             for (std::uint32_t x = 0; x < picture.width; ++x) {
                 const Rgba c = picture.at(x, y);
-                EXPECT_TRUE(c == transparent || sheet.colours.contains(c))
+                EXPECT_TRUE(c == transparent || sheet.colors.contains(c))
                     << sheet.name << " (" << x << ", " << y << "): " << +c.r << " " << +c.g << " " << +c.b
                     << " " << +c.a;
                 used.insert(c);
@@ -131,7 +117,7 @@ TEST(SpriteAssets, EveryPixelIsOneOfTheSheetsColoursOrTransparentBlack)
         }
         used.erase(transparent);
         // Every listed colour is drawn somewhere: a legend typo would leave one out.
-        EXPECT_EQ(used, sheet.colours) << sheet.name;
+        EXPECT_EQ(used, sheet.colors) << sheet.name;
     }
 }
 
@@ -161,7 +147,7 @@ TEST(SpriteAssets, WallTilesJoinAsTheRoomDrawingExpects)
 {
     const Picture wall = decode(assets::sprites_wall_png);
     ASSERT_EQ(wall.width, 75u);
-    const auto colour = [](char c) {
+    const auto color = [](char c) {
         switch (c) {
         case 'd':
             return Rgba{153, 153, 153, 255};
@@ -176,7 +162,7 @@ TEST(SpriteAssets, WallTilesJoinAsTheRoomDrawingExpects)
     for (std::uint32_t tile = 0; tile < 5; ++tile)
         for (std::uint32_t y = 0; y < 15; ++y)
             for (std::uint32_t x = 0; x < 15; ++x)
-                EXPECT_EQ(wall.at(tile * 15 + x, y), colour(wall_pixel(tile, x, y)))
+                EXPECT_EQ(wall.at(tile * 15 + x, y), color(wall_pixel(tile, x, y)))
                     << "tile " << tile << " (" << x << ", " << y << ")";
 }
 

@@ -1,4 +1,5 @@
 #include "fake_gl.hpp"
+#include "game_atlas.hpp"
 #include "graphics/sprite_batch.hpp"
 #include "graphics/sprite_program.hpp"
 
@@ -36,17 +37,9 @@ std::vector<Xyuv> positions_and_uvs(const SpriteBatch& batch)
     return out;
 }
 
-SpriteSheet player_sheet()
-{
-    return make_sprite_sheet(split_frames({275, 1, 410, 16}, 9), {0, 0},
-                             {one_fifteenth, 0, 0, one_fifteenth, -0.5f, -0.5f});
-}
-
-SpriteSheet dust_sheet()
-{
-    return make_sprite_sheet(split_frames({430, 1, 442, 5}, 3), {2, 2},
-                             {one_fifteenth, 0, 0, one_fifteenth, -two_fifteenths, -two_fifteenths});
-}
+using test::dust_sheet;
+using test::player_sheet;
+using test::speaker_sheet;
 
 TEST(SpriteBatch, PushRectLaysOutTwoTrianglesWithTheTopRowAtTheTop)
 {
@@ -86,9 +79,7 @@ TEST(SpriteBatch, PushFramePlacesTheFrameThroughTheSheetTransform)
         {"player's last frame", player_sheet(), 8, 7, 3, 6.5f, 2.5f, 7.5f, 3.5f},
         {"dust centred on (5, 5)", dust_sheet(), 0, 5, 5, 5 - two_fifteenths, 5 - two_fifteenths,
          5 + two_fifteenths, 5 + two_fifteenths},
-        {"speaker in pixels",
-         make_sprite_sheet(split_frames({411, 1, 429, 12}, 2), {0, 0}, {2, 0, 0, 2, 0, 0}), 1, 8, 645, 8, 645,
-         26, 667},
+        {"speaker in pixels", speaker_sheet(), 1, 8, 645, 8, 645, 26, 667},
     };
     for (const auto& c : cases) {
         SpriteBatch batch;
@@ -145,10 +136,12 @@ TEST(SpriteBatch, QuadsAppendSixVerticesEach)
     EXPECT_EQ(batch.vertices.size(), 24u);
 }
 
-TEST(SpriteSheet, FrameCountIsTheNumberOfFrames)
+TEST(SpriteSheet, SheetsHoldTheirFramesSideBySide)
 {
-    EXPECT_EQ(dust_sheet().frame_count, 3u);
-    EXPECT_EQ(player_sheet().frame_count, 9u);
+    EXPECT_EQ(dust_sheet().frames.size(), 3u);
+    EXPECT_EQ(player_sheet().frames.size(), 9u);
+    EXPECT_EQ(speaker_sheet().frames.size(), 2u);
+    EXPECT_EQ(player_sheet().frames[8], (AtlasRect{395, 1, 410, 16}));
 }
 
 TEST(SpriteBatchDeathTest, FrameTheSheetDoesNotHaveStopsTheGame)

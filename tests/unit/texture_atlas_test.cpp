@@ -1,4 +1,5 @@
 #include "fake_gl.hpp"
+#include "game_atlas.hpp"
 #include "graphics/texture_atlas.hpp"
 #include "png_bytes.hpp"
 
@@ -75,10 +76,12 @@ TEST(TextureAtlas, GameImagesLandWhereTheGameExpectsThem)
     for (int kind = 0; kind < 11; ++kind)
         sizes.push_back({17, 17});
     sizes.insert(sizes.end(), {{135, 15}, {18, 11}, {12, 4}});
-    std::vector<AtlasRect> expected{{1, 1, 76, 16}};
-    for (std::uint32_t kind = 0; kind < 11; ++kind)
-        expected.push_back({77 + 18 * kind, 1, 94 + 18 * kind, 18});
-    expected.insert(expected.end(), {{275, 1, 410, 16}, {411, 1, 429, 12}, {430, 1, 442, 5}});
+    std::vector<AtlasRect> expected{test::wall_sheet_rect};
+    for (std::size_t kind = 0; kind < 11; ++kind)
+        expected.push_back(test::preview_rect(kind));
+    expected.insert(expected.end(),
+                    {test::player_sheet_rect, test::speaker_sheet_rect, test::dust_sheet_rect});
+    EXPECT_EQ(test::preview_rect(10), (AtlasRect{257, 1, 274, 18}));
 
     TextureAtlas atlas;
     EXPECT_EQ(place_all(atlas, sizes), expected);

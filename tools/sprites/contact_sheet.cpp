@@ -19,13 +19,13 @@ constexpr Rgba checker_light{96, 96, 104, 255};
 constexpr Rgba checker_dark{80, 80, 88, 255};
 
 // Two rooms' shades, light to dark: background, walls, dust.
-struct RoomColours {
+struct RoomColors {
     Rgba background;
     Rgba wall;
     Rgba dust;
 };
-constexpr RoomColours blue_room{{141, 150, 179, 255}, {99, 113, 153, 255}, {77, 87, 120, 255}};
-constexpr RoomColours red_room{{179, 141, 141, 255}, {153, 99, 99, 255}, {120, 77, 77, 255}};
+constexpr RoomColors blue_room{{141, 150, 179, 255}, {99, 113, 153, 255}, {77, 87, 120, 255}};
+constexpr RoomColors red_room{{179, 141, 141, 255}, {153, 99, 99, 255}, {120, 77, 77, 255}};
 
 // A strip of room, top row first: '#' wall, '.' open. Outside the strip counts as wall, as outside
 // a room does. The player's frames stand on the floor in the row above it.
@@ -39,11 +39,11 @@ std::uint32_t frame_row_height(const Image& sheet, std::uint32_t scale)
     return sheet.height * scale;
 }
 
-void fill(Image& target, std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h, Rgba colour)
+void fill(Image& target, std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h, Rgba color)
 {
     for (std::uint32_t py = y; py < y + h; ++py)
         for (std::uint32_t px = x; px < x + w; ++px)
-            target.set(px, py, colour);
+            target.set(px, py, color);
 }
 
 void checkerboard(Image& target, std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h)
@@ -100,12 +100,12 @@ std::uint32_t quarter_tile(bool vertical, bool horizontal, bool diagonal)
     return diagonal ? 4 : 3;
 }
 
-void draw_room(Image& target, const Sheets& sheets, const RoomColours& colours, std::uint32_t x0,
+void draw_room(Image& target, const Sheets& sheets, const RoomColors& colors, std::uint32_t x0,
                std::uint32_t y0, bool muted)
 {
     const auto columns = static_cast<std::uint32_t>(room_strip[0].size());
     const auto rows = static_cast<std::uint32_t>(room_strip.size());
-    fill(target, x0, y0, columns * cell_pixels, rows * cell_pixels, colours.background);
+    fill(target, x0, y0, columns * cell_pixels, rows * cell_pixels, colors.background);
 
     // The player's nine frames, one every other cell, and dust of every age after them; in the
     // game both are drawn before the room, so walls cover them.
@@ -113,7 +113,7 @@ void draw_room(Image& target, const Sheets& sheets, const RoomColours& colours, 
     for (std::uint32_t f = 0; f < 9; ++f)
         stamp(target, crop(player, f * 15, 0, 15, 15), x0 + (1 + 2 * f) * cell_pixels, y0 + 4 * cell_pixels,
               screen_scale);
-    const Image dust = tinted(sheets.dust, colours.dust);
+    const Image dust = tinted(sheets.dust, colors.dust);
     const std::uint32_t dust_x = x0 + 20 * cell_pixels;
     const std::uint32_t floor_y = y0 + 5 * cell_pixels;
     for (std::uint32_t f = 0; f < 3; ++f)
@@ -121,7 +121,7 @@ void draw_room(Image& target, const Sheets& sheets, const RoomColours& colours, 
             stamp(target, crop(dust, f * 4, 0, 4, 4), dust_x + f * 60 + m * 16,
                   floor_y - 14 - f * 14 - (m % 2) * 10, screen_scale);
 
-    const Image wall = tinted(sheets.wall, colours.wall);
+    const Image wall = tinted(sheets.wall, colors.wall);
     for (std::uint32_t row = 0; row < rows; ++row) {
         for (std::uint32_t column = 0; column < columns; ++column) {
             const int c = static_cast<int>(column);

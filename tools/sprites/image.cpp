@@ -19,25 +19,25 @@ Rgba Image::at(std::uint32_t x, std::uint32_t y) const
     return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
 }
 
-void Image::set(std::uint32_t x, std::uint32_t y, Rgba colour)
+void Image::set(std::uint32_t x, std::uint32_t y, Rgba color)
 {
     assert(x < width && y < height);
     const std::size_t i = (std::size_t{y} * width + x) * 4;
-    rgba[i] = colour.r;
-    rgba[i + 1] = colour.g;
-    rgba[i + 2] = colour.b;
-    rgba[i + 3] = colour.a;
+    rgba[i] = color.r;
+    rgba[i + 1] = color.g;
+    rgba[i + 2] = color.b;
+    rgba[i + 3] = color.a;
 }
 
 void stamp(Image& target, const Image& source, std::uint32_t x, std::uint32_t y, std::uint32_t scale)
 {
     for (std::uint32_t sy = 0; sy < source.height; ++sy) {
         for (std::uint32_t sx = 0; sx < source.width; ++sx) {
-            const Rgba colour = source.at(sx, sy);
-            if (colour.a == 0) continue;
+            const Rgba color = source.at(sx, sy);
+            if (color.a == 0) continue;
             for (std::uint32_t dy = 0; dy < scale; ++dy)
                 for (std::uint32_t dx = 0; dx < scale; ++dx)
-                    target.set(x + sx * scale + dx, y + sy * scale + dy, colour);
+                    target.set(x + sx * scale + dx, y + sy * scale + dy, color);
         }
     }
 }

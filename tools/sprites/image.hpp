@@ -24,7 +24,7 @@ struct Image {
     Image(std::uint32_t w, std::uint32_t h, Rgba fill = {});
 
     Rgba at(std::uint32_t x, std::uint32_t y) const;
-    void set(std::uint32_t x, std::uint32_t y, Rgba colour);
+    void set(std::uint32_t x, std::uint32_t y, Rgba color);
 };
 
 // Copies `source` into `target` with its top-left pixel at (x, y), each pixel enlarged to a

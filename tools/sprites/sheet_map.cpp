@@ -77,11 +77,11 @@ std::expected<SheetMap, std::string> parse_sheet_map(std::string_view text)
                 if (!value) return fail(i, "expected channels from 0 to 255");
                 channels[c] = *value;
             }
-            const Rgba colour{static_cast<std::uint8_t>(channels[0]), static_cast<std::uint8_t>(channels[1]),
-                              static_cast<std::uint8_t>(channels[2]), static_cast<std::uint8_t>(channels[3])};
-            if (colour.a != 255 && colour != Rgba{})
+            const Rgba color{static_cast<std::uint8_t>(channels[0]), static_cast<std::uint8_t>(channels[1]),
+                             static_cast<std::uint8_t>(channels[2]), static_cast<std::uint8_t>(channels[3])};
+            if (color.a != 255 && color != Rgba{})
                 return fail(i, "a colour must be fully opaque or transparent black");
-            if (!map.legend.emplace(words[1][0], colour).second) return fail(i, "character defined twice");
+            if (!map.legend.emplace(words[1][0], color).second) return fail(i, "character defined twice");
         } else if (keyword == "frame") {
             if (map.frame_width == 0 || frame_count == 0)
                 return fail(i, "frame before frame_size and frame_count");

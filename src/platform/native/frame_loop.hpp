@@ -8,8 +8,8 @@
 // present(window) and gl.collect_garbage().
 #pragma once
 
+#include "game/input_event.hpp"
 #include "game/time_step.hpp"
-#include "platform/input_event.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -34,9 +34,9 @@ static_assert(std::bit_cast<std::uint32_t>(microseconds_per_second) == 0x4974240
 
 template <class Window, class Game, class Gl> struct FrameLoop {
     Window window;
-    std::vector<InputEvent> new_input;     // records made since the last frame
-    Clock::time_point last_frame;          // when the previous frame began
-    std::vector<InputEvent> pending_input; // records not yet handed to an update step
+    std::vector<game::InputEvent> new_input{};     // records made since the last frame
+    Clock::time_point last_frame;                  // when the previous frame began
+    std::vector<game::InputEvent> pending_input{}; // records not yet handed to an update step
     Game game;
     float accumulator = 0.0f; // real time not yet simulated, seconds
     Gl gl;
@@ -62,7 +62,7 @@ void run_frame(FrameLoop<Window, Game, Gl>& loop, Clock::time_point now)
     loop.accumulator = std::min(loop.accumulator + dt, accumulator_cap_seconds);
     while (loop.accumulator > step_seconds) {
         // The first due step takes every record not yet consumed; the others get none.
-        update(loop.game, std::span<const InputEvent>(loop.pending_input));
+        update(loop.game, std::span<const game::InputEvent>(loop.pending_input));
         loop.accumulator = loop.accumulator + negative_step_seconds;
         loop.pending_input.clear();
     }

@@ -2,33 +2,60 @@
 
 namespace druvel::platform {
 
+using game::InputEvent;
+using game::Key;
+using game::KeyDown;
+using game::KeyUp;
+using game::MouseButton;
+using game::MouseDown;
+using game::MouseMove;
+using game::MouseUp;
+using game::MouseWheel;
+
 std::optional<Key> key_from_keycode(SDL_Keycode keycode)
 {
     if (keycode >= SDLK_a && keycode <= SDLK_z) return static_cast<Key>(keycode - SDLK_a);
     switch (keycode) {
-    case SDLK_SPACE: return Key::Space;
-    case SDLK_BACKSPACE: return Key::Backspace;
-    case SDLK_RETURN: return Key::Enter;
-    case SDLK_ESCAPE: return Key::Escape;
-    case SDLK_SLASH: return Key::Slash;
-    case SDLK_HOME: return Key::Home;
-    case SDLK_DELETE: return Key::Delete;
-    case SDLK_END: return Key::End;
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_UP: return Key::Up;
-    case SDLK_RIGHT: return Key::Right;
-    case SDLK_DOWN: return Key::Down;
-    default: return std::nullopt;
+    case SDLK_SPACE:
+        return Key::Space;
+    case SDLK_BACKSPACE:
+        return Key::Backspace;
+    case SDLK_RETURN:
+        return Key::Enter;
+    case SDLK_ESCAPE:
+        return Key::Escape;
+    case SDLK_SLASH:
+        return Key::Slash;
+    case SDLK_HOME:
+        return Key::Home;
+    case SDLK_DELETE:
+        return Key::Delete;
+    case SDLK_END:
+        return Key::End;
+    case SDLK_LEFT:
+        return Key::Left;
+    case SDLK_UP:
+        return Key::Up;
+    case SDLK_RIGHT:
+        return Key::Right;
+    case SDLK_DOWN:
+        return Key::Down;
+    default:
+        return std::nullopt;
     }
 }
 
 MouseButton button_from_sdl(std::uint8_t button)
 {
     switch (button) {
-    case SDL_BUTTON_LEFT: return MouseButton::left();
-    case SDL_BUTTON_MIDDLE: return MouseButton::middle();
-    case SDL_BUTTON_RIGHT: return MouseButton::right();
-    default: return MouseButton::other(button);
+    case SDL_BUTTON_LEFT:
+        return MouseButton::left();
+    case SDL_BUTTON_MIDDLE:
+        return MouseButton::middle();
+    case SDL_BUTTON_RIGHT:
+        return MouseButton::right();
+    default:
+        return MouseButton::other(button);
     }
 }
 
@@ -42,13 +69,17 @@ std::optional<InputEvent> translate(const SDL_Event& event)
         if (event.type == SDL_KEYDOWN) return KeyDown{*key};
         return KeyUp{*key};
     }
-    case SDL_MOUSEBUTTONDOWN: return MouseDown{button_from_sdl(event.button.button)};
-    case SDL_MOUSEBUTTONUP: return MouseUp{button_from_sdl(event.button.button)};
+    case SDL_MOUSEBUTTONDOWN:
+        return MouseDown{button_from_sdl(event.button.button)};
+    case SDL_MOUSEBUTTONUP:
+        return MouseUp{button_from_sdl(event.button.button)};
     case SDL_MOUSEMOTION:
         // Whole pixels of the client area, top-left origin; exact in f32.
         return MouseMove{static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)};
-    case SDL_MOUSEWHEEL: return MouseWheel{event.wheel.preciseX, event.wheel.preciseY};
-    default: return std::nullopt;
+    case SDL_MOUSEWHEEL:
+        return MouseWheel{event.wheel.preciseX, event.wheel.preciseY};
+    default:
+        return std::nullopt;
     }
 }
 

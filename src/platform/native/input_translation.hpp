@@ -2,7 +2,7 @@
 // layout's virtual key (SDL keycode), not the scan code; auto-repeats are ordinary presses.
 #pragma once
 
-#include "platform/input_event.hpp"
+#include "game/input_event.hpp"
 
 #include <SDL_events.h>
 
@@ -11,12 +11,12 @@
 namespace druvel::platform {
 
 // The game's key for an SDL keycode, or nothing for keys the game has no code for.
-std::optional<Key> key_from_keycode(SDL_Keycode keycode);
+std::optional<game::Key> key_from_keycode(SDL_Keycode keycode);
 
 // The game's button for SDL's button number (1 left, 2 middle, 3 right, 4 and up extra buttons).
-MouseButton button_from_sdl(std::uint8_t button);
+game::MouseButton button_from_sdl(std::uint8_t button);
 
 // The record for one window event, or nothing when the game does not see that event.
-std::optional<InputEvent> translate(const SDL_Event& event);
+std::optional<game::InputEvent> translate(const SDL_Event& event);
 
 } // namespace druvel::platform

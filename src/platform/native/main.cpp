@@ -1,3 +1,4 @@
+#include "base/window_size.hpp"
 #include "platform/native/run.hpp"
 
 // On Windows SDL supplies the program's entry (WinMain for the windowed program) and calls this
@@ -6,5 +7,5 @@
 
 int main(int, char**)
 {
-    druvel::platform::run("Druvel", 675, 675);
+    druvel::platform::run("Druvel", druvel::base::window_size, druvel::base::window_size);
 }

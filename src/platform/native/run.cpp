@@ -6,7 +6,7 @@
 #include "gl/gl_context.hpp"
 #include "mixer/mixer.hpp"
 #include "platform/native/audio/audio_output.hpp"
-#include "platform/fatal.hpp"
+#include "platform/native/close_watch.hpp"
 #include "platform/native/frame_loop.hpp"
 #include "platform/native/input_translation.hpp"
 #include "platform/native/logging.hpp"
@@ -15,24 +15,13 @@
 #include <SDL.h>
 #include <spdlog/spdlog.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 namespace druvel::platform {
 
 namespace {
 
-[[noreturn]] void end_process()
-{
-    spdlog::default_logger_raw()->flush();
-    std::fflush(stderr);
-    // Nothing is saved and the audio stream is not stopped: the process simply ends.
-    std::_Exit(EXIT_SUCCESS);
-}
-
-template <class Loop>
-void handle_event(Loop& loop, const SDL_Event& event, bool& exit_requested)
+template <class Loop> void handle_event(Loop& loop, const SDL_Event& event, bool& exit_requested)
 {
     if (event.type == SDL_QUIT) {
         exit_requested = true;
@@ -40,7 +29,9 @@ void handle_event(Loop& loop, const SDL_Event& event, bool& exit_requested)
     }
     if (event.type == SDL_WINDOWEVENT) {
         switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: exit_requested = true; break;
+        case SDL_WINDOWEVENT_CLOSE:
+            exit_requested = true;
+            break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
             int width = 0;
             int height = 0;
@@ -48,7 +39,8 @@ void handle_event(Loop& loop, const SDL_Event& event, bool& exit_requested)
             native_log().info("Resize to {}x{}", width, height);
             break;
         }
-        default: break;
+        default:
+            break;
         }
         return;
     }
@@ -56,13 +48,13 @@ void handle_event(Loop& loop, const SDL_Event& event, bool& exit_requested)
 }
 
 // The event loop never waits: each iteration takes every waiting event, then draws one frame.
-template <class Loop>
-[[noreturn]] void run_event_loop(Loop& loop)
+template <class Loop> [[noreturn]] void run_event_loop(Loop& loop)
 {
     bool exit_requested = false;
     for (;;) {
         SDL_Event event;
-        while (SDL_PollEvent(&event)) handle_event(loop, event, exit_requested);
+        while (SDL_PollEvent(&event))
+            handle_event(loop, event, exit_requested);
         if (exit_requested) end_process();
         run_frame(loop, Clock::now());
     }
@@ -73,14 +65,16 @@ template <class Loop>
 void run(std::string_view title, std::uint32_t width, std::uint32_t height)
 {
     init_logging();
+    end_process_on_interrupt();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 
-    // On X11 the ES context is made through EGL: with GLX, Mesa renders an ES context but the
-    // window may stay black.
+    // On X11 the ES context is made through EGL.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) fatal(std::string("could not start the event loop: ") + SDL_GetError());
+    start_video();
 
     Window window = create_window(title, width, height);
-    gl::GlContext gl{load_gl(window)};
+    watch_for_close(window);
+    gl::GlContext gl{load_gl()};
 
     // The audio device opens while the game is being built; until the music starts it plays
     // silence.
@@ -91,7 +85,7 @@ void run(std::string_view title, std::uint32_t width, std::uint32_t height)
     // The clock starts after the game is built, so the time spent building never reaches the
     // first frame.
     FrameLoop<Window, game::Game, gl::GlContext> loop{
-        window, {}, Clock::now(), {}, std::move(game), 0.0f, std::move(gl)};
+        .window = window, .last_frame = Clock::now(), .game = std::move(game), .gl = std::move(gl)};
     run_event_loop(loop);
 }
 

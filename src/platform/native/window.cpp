@@ -1,8 +1,11 @@
 #include "platform/native/window.hpp"
 
-#include "platform/fatal.hpp"
+#include "base/fatal.hpp"
 #include "platform/native/logging.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <expected>
 #include <string>
 #include <utility>
@@ -13,7 +16,7 @@ namespace {
 
 [[noreturn]] void fatal_sdl(std::string_view what)
 {
-    fatal(std::string(what) + ": " + SDL_GetError());
+    base::fatal(std::string(what) + ": " + SDL_GetError());
 }
 
 // OpenGL ES 2.0, or the desktop OpenGL fallback, with RGBA 8888, depth 24, stencil 8, no
@@ -37,6 +40,31 @@ void request_context(SDL_GLprofile profile, int major, int minor)
     SDL_GL_SetAttribute(SDL_GL_ACCELERATED_VISUAL, 1);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+}
+
+// SDL's video drivers that open no window anyone can see.
+constexpr std::array<std::string_view, 3> windowless_drivers{"offscreen", "dummy", "evdev"};
+
+bool same_name(std::string_view a, std::string_view b)
+{
+    return std::ranges::equal(a, b, [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// Whether SDL_VIDEODRIVER (a comma-separated list of driver names) names `driver`.
+bool asked_for(std::string_view driver)
+{
+    const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (hint == nullptr) return false;
+    std::string_view names = hint;
+    while (!names.empty()) {
+        const std::size_t comma = names.find(',');
+        if (same_name(names.substr(0, comma), driver)) return true;
+        if (comma == std::string_view::npos) break;
+        names.remove_prefix(comma + 1);
+    }
+    return false;
 }
 
 // The window with the context last requested, that context current; or SDL's error, with
@@ -85,8 +113,9 @@ Window open_window_with_context(const std::string& title, std::uint32_t width, s
         desktop = std::unexpected("OpenGL " + version + " has no GL_ARB_ES2_compatibility");
     }
     if (!desktop) {
-        fatal("could not create an OpenGL ES 2.0 context (" + es.error() +
-              ") nor a desktop OpenGL 2.1 context with GL_ARB_ES2_compatibility (" + desktop.error() + ")");
+        base::fatal("could not create an OpenGL ES 2.0 context (" + es.error() +
+                    ") nor a desktop OpenGL 2.1 context with GL_ARB_ES2_compatibility (" + desktop.error() +
+                    ")");
     }
     native_log().info("No OpenGL ES 2.0 context ({}); drawing through desktop OpenGL {} on {}", es.error(),
                       gl_string(GL_VERSION), gl_string(GL_RENDERER));
@@ -100,6 +129,19 @@ void* lookup_proc(const char* name)
 
 } // namespace
 
+void start_video()
+{
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) fatal_sdl("there is no display to show the window on");
+    const std::string_view driver = SDL_GetCurrentVideoDriver();
+    const bool windowless = std::ranges::any_of(
+        windowless_drivers, [&](std::string_view name) { return same_name(name, driver); });
+    if (windowless && !asked_for(driver)) {
+        base::fatal("there is no display to show the window on: SDL could only start its \"" +
+                    std::string(driver) +
+                    "\" video driver, which shows no window (is DISPLAY or WAYLAND_DISPLAY set?)");
+    }
+}
+
 Window create_window(std::string_view title, std::uint32_t width, std::uint32_t height)
 {
     Window window = open_window_with_context(std::string(title), width, height);
@@ -108,16 +150,21 @@ Window create_window(std::string_view title, std::uint32_t width, std::uint32_t 
     return window;
 }
 
-gl::GlFunctions load_gl(const Window&)
+gl::GlFunctions load_gl()
 {
     auto functions = gl::load_gl_functions(&lookup_proc);
-    if (!functions) fatal(functions.error());
+    if (!functions) base::fatal(functions.error());
     return *functions;
 }
 
 void present(Window& window)
 {
+    // The swap itself reports nothing; a failed one leaves SDL's error set (through EGL a lost
+    // context or surface does; through GLX nothing is reported).
+    SDL_ClearError();
     SDL_GL_SwapWindow(window.handle);
+    if (const char* error = SDL_GetError(); *error != '\0')
+        base::fatal(std::string("could not present the frame: ") + error);
 }
 
 void drawable_size(const Window& window, int& width, int& height)

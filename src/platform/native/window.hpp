@@ -15,14 +15,21 @@ struct Window {
     SDL_GLContext context = nullptr;
 };
 
+// Starts SDL's video side on the main thread. The game needs a window that a player can see: when
+// no display can be reached SDL quietly falls back to a driver that shows nothing, and that is
+// refused (fatal) unless SDL_VIDEODRIVER asks for such a driver by name, as the offscreen tests do.
+void start_video();
+
 // Opens the window (not resizable) with an OpenGL ES 2.0 context and makes the context current.
 // Every failure is fatal and carries SDL's error text.
 Window create_window(std::string_view title, std::uint32_t width, std::uint32_t height);
 
-// Fills the GL function table through the window's context; a missing entry point is fatal.
-gl::GlFunctions load_gl(const Window& window);
+// Fills the GL function table through the context current on this thread (the window's, after
+// create_window); a missing entry point is fatal.
+gl::GlFunctions load_gl();
 
-// Shows the frame just drawn.
+// Shows the frame just drawn. A swap that the platform reports as failed (a lost context, a
+// surface gone) is fatal.
 void present(Window& window);
 
 // The drawable's size in physical pixels.

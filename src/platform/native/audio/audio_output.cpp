@@ -1,5 +1,6 @@
 #include "platform/native/audio/audio_output.hpp"
 
+#include "base/fatal.hpp"
 #include "platform/native/audio/fill_output.hpp"
 
 #include <SDL.h>
@@ -10,6 +11,7 @@
 #include <exception>
 #include <span>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace druvel::platform {
@@ -67,8 +69,8 @@ void report_audio_failure(std::string_view message)
 
 void start_audio(std::shared_ptr<mixer::Mixer> mixer, AudioFailureReport report)
 {
-    // No driver that can start, or a driver that knows its devices and has none.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || SDL_GetNumAudioDevices(0) == 0) {
+    // A driver that knows its devices and has none.
+    if (SDL_GetNumAudioDevices(0) == 0) {
         report("no output device available");
         return;
     }
@@ -106,7 +108,18 @@ void start_audio(std::shared_ptr<mixer::Mixer> mixer, AudioFailureReport report)
 
 void start_audio_thread(std::shared_ptr<mixer::Mixer> mixer, AudioFailureReport report)
 {
-    std::thread(start_audio, std::move(mixer), std::move(report)).detach();
+    // SDL's subsystem bookkeeping is not thread-safe, so the audio side is started here, on the
+    // main thread; only opening and starting the device happen on the start-up thread. No driver
+    // that can start is the same as no device.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        report("no output device available");
+        return;
+    }
+    try {
+        std::thread(start_audio, std::move(mixer), std::move(report)).detach();
+    } catch (const std::system_error& error) {
+        base::fatal(std::string("could not start the audio thread: ") + error.what());
+    }
 }
 
 } // namespace druvel::platform

@@ -21,12 +21,14 @@ using AudioFailureReport = std::function<void(std::string_view message)>;
 // Writes "audio stopped: <message>" to standard error.
 void report_audio_failure(std::string_view message);
 
-// The start-up thread's body: initialises SDL's audio subsystem, opens the default output device,
-// starts the stream (which holds `mixer` from then on) and returns. The stream is never stopped.
-// SDL_Init must have returned on the main thread before this runs.
+// The start-up thread's body: opens the default output device, starts the stream (which holds
+// `mixer` from then on) and returns. The stream is never stopped. SDL's audio subsystem must have
+// been initialised on the main thread before this runs.
 void start_audio(std::shared_ptr<mixer::Mixer> mixer, AudioFailureReport report);
 
-// Runs start_audio on a new thread that nobody waits for.
+// On the calling (main) thread, initialises SDL's audio subsystem; then runs start_audio on a new
+// thread that nobody waits for. Without an audio driver that starts, `report` is told there is no
+// output device and no thread is started. A thread that cannot be created is fatal.
 void start_audio_thread(std::shared_ptr<mixer::Mixer> mixer,
                         AudioFailureReport report = report_audio_failure);
 

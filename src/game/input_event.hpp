@@ -5,15 +5,49 @@
 #include <cstdint>
 #include <variant>
 
-namespace druvel::platform {
+namespace druvel::game {
 
 // Letters in alphabetical order (A is 0, D is 3, W is 22), then the named keys.
 enum class Key : std::uint8_t {
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Space, Backspace, Enter, Escape, Slash, Home, Delete, End, Left, Up, Right, Down,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Space,
+    Backspace,
+    Enter,
+    Escape,
+    Slash,
+    Home,
+    Delete,
+    End,
+    Left,
+    Up,
+    Right,
+    Down,
 };
-
-inline constexpr int key_count = 38;
 
 struct MouseButton {
     enum class Tag : std::uint8_t { Left, Middle, Right, Other };
@@ -60,4 +94,4 @@ struct MouseWheel {
 // The alternatives' order is the record's tag: KeyDown 0 ... MouseWheel 5.
 using InputEvent = std::variant<KeyDown, KeyUp, MouseDown, MouseUp, MouseMove, MouseWheel>;
 
-} // namespace druvel::platform
+} // namespace druvel::game

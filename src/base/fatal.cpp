@@ -1,4 +1,4 @@
-#include "platform/fatal.hpp"
+#include "base/fatal.hpp"
 
 #include <SDL.h>
 #include <spdlog/spdlog.h>
@@ -18,7 +18,7 @@
 #include <windows.h>
 #endif
 
-namespace druvel::platform {
+namespace druvel::base {
 
 namespace {
 
@@ -66,4 +66,4 @@ void fatal(std::string_view message)
     std::_Exit(EXIT_FAILURE);
 }
 
-} // namespace druvel::platform
+} // namespace druvel::base

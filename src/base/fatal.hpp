@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace druvel::platform {
+namespace druvel::base {
 
 [[noreturn]] void fatal(std::string_view message);
 
@@ -38,4 +38,4 @@ template <class T, class E> T value_or_fatal(std::expected<T, E>&& result)
     if constexpr (!std::is_void_v<T>) return std::move(*result);
 }
 
-} // namespace druvel::platform
+} // namespace druvel::base

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Long reliability runs of the release game in Xvfb (not part of the test command):
+#
+#   scripts/reliability.sh close [tries] [NAME=value...]
+#       Each try gets a fresh X server; the game plays three seconds with keys held, then gets
+#       the window manager's close request and must be gone within half a second with status 0.
+#       Prints every try and the counts. Default: 100 tries.
+#   scripts/reliability.sh soak [minutes] [NAME=value...]
+#       Random play (keys held for random times, clicks on the speaker) with sound on SDL's disk
+#       driver; every 10 s the resident memory and the frames presented so far; at the end a
+#       close request that must end the game with status 0. Default: 30 minutes.
+#
+# NAME=value pairs go into the game's environment, e.g. SDL_VIDEO_X11_FORCE_EGL=0 for GLX.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mode=${1:-}
+[[ "$mode" == close || "$mode" == soak ]] || {
+  sed -n '2,15p' "$0" >&2
+  exit 2
+}
+shift
+
+scripts/setup.sh --with-tests
+cmake --preset release >/dev/null
+cmake --build --preset release --target druvel x11_close_request present_probe >/dev/null
+GAME=$PWD/build/release/druvel
+CLOSE_REQUEST=$PWD/build/release/tests/x11_close_request
+PRESENT_PROBE=$PWD/build/release/tests/libpresent_probe.so
+source tests/e2e/lib.sh
+
+# The resident memory of the game in MiB.
+resident_mib() {
+  awk '/^VmRSS:/ {printf "%.1f", $2 / 1024}' "/proc/$GAME_PID/status"
+}
+
+# A game still running half a second after the close request: either it ends later (slow, say on
+# a loaded machine) or it does not end at all, in which case its threads' backtraces are kept.
+report_late_close() {
+  local try=$1 waited
+  for waited in $(seq 1 100); do
+    if [[ "$(ps -o stat= -p "$GAME_PID" 2>/dev/null)" == Z* ]] || ! kill -0 "$GAME_PID" 2>/dev/null; then
+      echo "try $try: ended late, within $((500 + waited * 100)) ms of the close request"
+      return
+    fi
+    sleep 0.1
+  done
+  local backtraces=reliability-backtraces-$try.txt
+  if command -v gdb >/dev/null; then
+    gdb -p "$GAME_PID" -batch -ex 'thread apply all bt' >"$backtraces" 2>&1 || true
+  fi
+  echo "try $try: still running 10 s after the close request (backtraces in $backtraces)"
+}
+
+run_close_tries() {
+  local tries=${1:-100} ended=0 late=0 window took status
+  shift || true
+  for try in $(seq 1 "$tries"); do
+    start_display
+    start_game "$GAME" SDL_AUDIODRIVER=dummy "$@"
+    window=$(wait_for_window)
+    play_with_keys "$window"
+    status=0
+    took=$("$CLOSE_REQUEST" "$window" 500) || status=$?
+    xdotool keyup a 2>/dev/null || true
+    if ((status == 0)); then
+      wait_for_exit
+      if [[ "$EXIT_STATUS" == 0 ]]; then
+        ended=$((ended + 1))
+        echo "try $try: ended $took ms after the close request"
+      else
+        late=$((late + 1))
+        echo "try $try: ended with status $EXIT_STATUS"
+      fi
+    else
+      late=$((late + 1))
+      report_late_close "$try"
+    fi
+    stop_display
+  done
+  echo "ended within half a second with status 0: $ended of $tries"
+  ((late == 0))
+}
+
+run_soak() {
+  local minutes=${1:-30} window left top frames_file next_report key hold
+  shift || true
+  frames_file=$WORK_DIR/frames
+  start_display
+  start_game "$GAME" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null LD_PRELOAD="$PRESENT_PROBE" \
+    PRESENT_PROBE_COUNT_FILE="$frames_file" "$@"
+  window=$(wait_for_window)
+  read -r left top <<<"$(window_origin "$window")"
+  focus_window "$window"
+  local start=$SECONDS end=$((SECONDS + minutes * 60))
+  next_report=$SECONDS
+  echo "seconds resident_MiB frames"
+  while ((SECONDS < end)); do
+    if ((SECONDS >= next_report)); then
+      echo "$((SECONDS - start)) $(resident_mib) $(cat "$frames_file" 2>/dev/null || echo 0)"
+      next_report=$((next_report + 10))
+    fi
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended during play: $(cat "$WORK_DIR/stderr")"
+    case $((RANDOM % 6)) in
+      0) xdotool mousemove $((left + 17)) $((top + 19)) click 1 ;;
+      *)
+        key=$(shuf -n 1 -e a d w space)
+        hold=$(printf '0.%02d' $((RANDOM % 100)))
+        xdotool keydown "$key"
+        sleep "$hold"
+        xdotool keyup "$key"
+        ;;
+    esac
+  done
+  echo "$((SECONDS - start)) $(resident_mib) $(cat "$frames_file")"
+  close_within_half_a_second "$window" "$CLOSE_REQUEST"
+  echo "soak ended: closed $CLOSE_TOOK ms after the request, status 0"
+}
+
+case "$mode" in
+  close) run_close_tries "$@" ;;
+  soak) run_soak "$@" ;;
+esac

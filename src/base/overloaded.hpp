@@ -1,0 +1,10 @@
+// Visiting a std::variant with one lambda per alternative: std::visit(Overloaded{...}, value).
+#pragma once
+
+namespace druvel::base {
+
+template <class... F> struct Overloaded : F... {
+    using F::operator()...;
+};
+
+} // namespace druvel::base

@@ -1,0 +1,59 @@
+/* A stand-in for SDL_GL_SwapWindow, loaded into the real game with LD_PRELOAD, for tests of the
+ * frame loop from outside:
+ *   PRESENT_PROBE_STALL_AFTER=<seconds>  from that long after the first frame on, a swap never
+ *                                        returns, the way a swap stuck inside the GL driver does;
+ *   PRESENT_PROBE_COUNT_FILE=<path>      about once a second, the number of frames presented so
+ *                                        far is written to the file (replacing its contents).
+ * Every other swap is SDL's own. */
+#define _GNU_SOURCE
+#include <SDL.h>
+
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
+
+static double seconds_now(void)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (double)now.tv_sec + (double)now.tv_nsec / 1e9;
+}
+
+static void write_count(const char* path, unsigned long long frames)
+{
+    char temporary[4096];
+    snprintf(temporary, sizeof temporary, "%s.part", path);
+    FILE* file = fopen(temporary, "w");
+    if (file == NULL) return;
+    fprintf(file, "%llu\n", frames);
+    fclose(file);
+    rename(temporary, path);
+}
+
+void SDL_GL_SwapWindow(SDL_Window* window)
+{
+    static void (*real_swap)(SDL_Window*) = NULL;
+    static double first_frame = 0.0;
+    static double last_count = 0.0;
+    static unsigned long long frames = 0;
+
+    if (real_swap == NULL) {
+        real_swap = (void (*)(SDL_Window*))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
+        first_frame = seconds_now();
+    }
+    const double now = seconds_now();
+    const char* count_file = getenv("PRESENT_PROBE_COUNT_FILE");
+    const char* stall_after = getenv("PRESENT_PROBE_STALL_AFTER");
+    if (stall_after != NULL && now - first_frame >= atof(stall_after)) {
+        if (count_file != NULL) write_count(count_file, frames);
+        for (;;) pause();
+    }
+    real_swap(window);
+    ++frames;
+    if (count_file != NULL && now - last_count >= 1.0) {
+        write_count(count_file, frames);
+        last_count = now;
+    }
+}
