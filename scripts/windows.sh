@@ -36,12 +36,15 @@ as_root_or_explain() {
 
 # --- packages ---------------------------------------------------------------------------------
 
-windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev libx11-dev)
+# The cross compiler, Wine, the source package tools, and what the end-to-end test under Wine
+# uses: Xvfb, xdotool, xwininfo, ImageMagick, and Xlib for the close request tool.
+windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev libx11-dev
+  xvfb xauth xdotool x11-utils imagemagick)
 
 install_packages() {
   # The Linux build's packages fix the library versions, and the Linux game is the reference
   # the Windows game's frames are compared with.
-  scripts/setup.sh --with-tests
+  scripts/setup.sh
   local missing=() package
   for package in "${windows_packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
