@@ -96,7 +96,7 @@ run_soak() {
   echo "seconds resident_MiB frames"
   while ((SECONDS < end)); do
     if ((SECONDS >= next_report)); then
-      echo "$((SECONDS - start)) $(resident_mib) $(cat "$frames_file" 2>/dev/null || echo 0)"
+      echo "$((SECONDS - start)) $(resident_mib) $(cut -d' ' -f1 "$frames_file" 2>/dev/null || echo 0)"
       next_report=$((next_report + 10))
     fi
     kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended during play: $(cat "$WORK_DIR/stderr")"
@@ -111,7 +111,7 @@ run_soak() {
         ;;
     esac
   done
-  echo "$((SECONDS - start)) $(resident_mib) $(cat "$frames_file")"
+  echo "$((SECONDS - start)) $(resident_mib) $(cut -d' ' -f1 "$frames_file")"
   close_within_half_a_second "$window" "$CLOSE_REQUEST"
   echo "soak ended: closed $CLOSE_TOOK ms after the request, status 0"
 }

@@ -46,7 +46,7 @@ struct Game {
     graphics::SpriteSheet player_sprite;  // standing, six walking, jumping, falling
     Player player;
     graphics::SpriteSheet dust_sprite; // by age: big, smaller, a single pixel
-    std::vector<Particle> particles;
+    std::vector<Particle> particles = particle_list();
     Rng rng;
     RoomMap rooms;                                           // never changed once filled
     std::array<gl::Texture, colored_kind_count> room_images; // each room drawn once, keyed like `rooms`

@@ -7,6 +7,7 @@
 #include "game/room_preview.hpp"
 #include "game/sprite_sheets.hpp"
 #include "game/view.hpp"
+#include "graphics/png_image.hpp"
 #include "graphics/sprite_batch.hpp"
 #include "graphics/sprite_program.hpp"
 #include "graphics/texture_atlas.hpp"
@@ -24,10 +25,15 @@ gl::Mesh new_mesh(gl::GlContext& gl)
     return value_or_fatal(gl.create_mesh());
 }
 
-graphics::SpriteSheet new_sheet(graphics::TextureAtlas& atlas, std::span<const std::uint8_t> png,
+graphics::SpriteSheet new_sheet(graphics::TextureAtlas& atlas, const graphics::RgbaImage& image,
                                 const SheetLayout& layout)
 {
-    return sprite_sheet(value_or_fatal(atlas.add_image(png)), layout);
+    return sprite_sheet(value_or_fatal(atlas.add_pixels(image.pixels, image.width, image.height)), layout);
+}
+
+graphics::RgbaImage decode_sheet(std::span<const std::uint8_t> png)
+{
+    return value_or_fatal(graphics::decode_png(png));
 }
 
 mixer::Sound load_sound(std::span<const std::uint8_t> stream)
@@ -37,7 +43,31 @@ mixer::Sound load_sound(std::span<const std::uint8_t> stream)
 
 } // namespace
 
+GameContent load_content()
+{
+    GameContent content;
+    content.rooms = builtin_rooms();
+    for (std::size_t k = 0; k < colored_kind_count; ++k)
+        content.previews[k] = preview_pixels(content.rooms[k], static_cast<TileKind>(k));
+    content.wall_sheet = decode_sheet(assets::sprites_wall_png);
+    content.player_sheet = decode_sheet(assets::sprites_player_png);
+    content.speaker_sheet = decode_sheet(assets::sprites_speaker_png);
+    content.dust_sheet = decode_sheet(assets::sprites_dust_png);
+    content.move_sound = load_sound(assets::sounds_move_ogg);
+    content.jump_sound = load_sound(assets::sounds_jump_ogg);
+    content.land_sound = load_sound(assets::sounds_land_ogg);
+    content.stop_sound = load_sound(assets::sounds_stop_ogg);
+    content.enter_sound = load_sound(assets::sounds_enter_ogg);
+    content.music = load_sound(assets::sounds_music_ogg);
+    return content;
+}
+
 Game new_game(gl::GlContext& gl, std::shared_ptr<mixer::Mixer> mixer)
+{
+    return new_game(gl, std::move(mixer), load_content());
+}
+
+Game new_game(gl::GlContext& gl, std::shared_ptr<mixer::Mixer> mixer, GameContent content)
 {
     Game game;
     game.program = value_or_fatal(graphics::create_sprite_program(gl));
@@ -51,35 +81,36 @@ Game new_game(gl::GlContext& gl, std::shared_ptr<mixer::Mixer> mixer)
     graphics::upload_batch(game.room_quad, graphics::room_quad_batch());
 
     // The order of the atlas insertions decides where every image lands.
-    const graphics::AtlasRect wall_sheet = value_or_fatal(atlas.add_image(assets::sprites_wall_png));
+    const graphics::RgbaImage& wall = content.wall_sheet;
+    const graphics::AtlasRect wall_sheet =
+        value_or_fatal(atlas.add_pixels(wall.pixels, wall.width, wall.height));
 
     // Every preview exists before any room is drawn, so that a room can show any room,
     // itself included.
-    game.rooms = builtin_rooms();
+    game.rooms = std::move(content.rooms);
     RoomPreviews previews;
-    for (std::size_t k = 0; k < colored_kind_count; ++k) {
-        const auto pixels = preview_pixels(game.rooms[k], static_cast<TileKind>(k));
-        previews[k] = value_or_fatal(atlas.add_pixels(pixels, preview_size, preview_size));
-    }
+    for (std::size_t k = 0; k < colored_kind_count; ++k)
+        previews[k] = value_or_fatal(atlas.add_pixels(content.previews[k], preview_size, preview_size));
     for (std::size_t k = 0; k < colored_kind_count; ++k) {
         const auto batch = room_image_batch(game.rooms[k], static_cast<TileKind>(k), wall_sheet, previews);
         game.room_images[k] = value_or_fatal(render_room_image(gl, game.program, game.atlas_texture, batch));
     }
 
-    game.player_sprite = new_sheet(atlas, assets::sprites_player_png, player_layout);
+    game.player_sprite = new_sheet(atlas, content.player_sheet, player_layout);
     game.player = Player{};
 
-    game.move_sound = load_sound(assets::sounds_move_ogg);
-    game.jump_sound = load_sound(assets::sounds_jump_ogg);
-    game.land_sound = load_sound(assets::sounds_land_ogg);
-    game.stop_sound = load_sound(assets::sounds_stop_ogg);
-    game.enter_sound = load_sound(assets::sounds_enter_ogg);
+    game.move_sound = std::move(content.move_sound);
+    game.jump_sound = std::move(content.jump_sound);
+    game.land_sound = std::move(content.land_sound);
+    game.stop_sound = std::move(content.stop_sound);
+    game.enter_sound = std::move(content.enter_sound);
     // Only the voice keeps the music; the game never plays it again.
-    game.music_voice = mixer->play(load_sound(assets::sounds_music_ogg), music_volume, true);
+    game.music_voice = mixer->play(content.music, music_volume, true);
+    content.music = {};
     game.mixer = std::move(mixer);
 
-    game.speaker_sprite = new_sheet(atlas, assets::sprites_speaker_png, speaker_layout);
-    game.dust_sprite = new_sheet(atlas, assets::sprites_dust_png, dust_layout);
+    game.speaker_sprite = new_sheet(atlas, content.speaker_sheet, speaker_layout);
+    game.dust_sprite = new_sheet(atlas, content.dust_sheet, dust_layout);
     return game;
 }
 

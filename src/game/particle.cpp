@@ -13,6 +13,14 @@ constexpr float scatter = 0.25f; // cells
 
 } // namespace
 
+std::vector<Particle> particle_list()
+{
+    constexpr std::size_t room_for = 64;
+    std::vector<Particle> particles;
+    particles.reserve(room_for);
+    return particles;
+}
+
 void advance_particles(std::vector<Particle>& particles)
 {
     for (std::size_t i = particles.size(); i-- > 0;) {

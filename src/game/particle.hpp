@@ -20,6 +20,10 @@ struct Particle {
 
 inline constexpr float particle_lifetime = 0.2f; // seconds
 
+// An empty list of motes with room for more than play ever raises at once (walking keeps about
+// eight alive, a landing adds ten), so that steady play never grows it.
+std::vector<Particle> particle_list();
+
 // One step of every mote, last to first; an expired mote is replaced by the last one.
 void advance_particles(std::vector<Particle>& particles);
 

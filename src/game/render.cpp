@@ -7,6 +7,9 @@
 #include "graphics/sprite_program.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <memory_resource>
 
 namespace druvel::game {
 
@@ -57,13 +60,14 @@ Vec2 outward(Side side)
     return {0.0f, 2.0f};
 }
 
-void draw_plain(gl::GlContext& gl, Game& game, std::uint32_t frame, const graphics::SpriteBatch& dust)
+void draw_plain(gl::GlContext& gl, Game& game, std::uint32_t frame, const graphics::SpriteBatch& dust,
+                std::pmr::memory_resource& scratch)
 {
     set_transform(game.program, world_transform);
     const Vec2 origin = game.player_sprite.origin;
     const SpriteTransform placed = player_transform(game.player.facing_left, origin.x, origin.y);
 
-    graphics::SpriteBatch player;
+    graphics::SpriteBatch player = graphics::batch_in(scratch);
     graphics::push_frame(game.player_sprite, frame, placed, game.player.pos.x, game.player.pos.y,
                          graphics::white, player);
     graphics::upload_batch(game.sprite_mesh, player);
@@ -76,7 +80,8 @@ void draw_plain(gl::GlContext& gl, Game& game, std::uint32_t frame, const graphi
     draw(gl, game, game.room_quad);
 }
 
-void draw_entry(gl::GlContext& gl, Game& game, std::uint32_t frame, const graphics::SpriteBatch& dust)
+void draw_entry(gl::GlContext& gl, Game& game, std::uint32_t frame, const graphics::SpriteBatch& dust,
+                std::pmr::memory_resource& scratch)
 {
     const RoomEntry& entry = game.entry;
     const float t = entry.time;
@@ -92,7 +97,7 @@ void draw_entry(gl::GlContext& gl, Game& game, std::uint32_t frame, const graphi
     const Vec2 origin = game.player_sprite.origin;
     const SpriteTransform placed =
         entry_player_transform(game.player.facing_left, drawn.scale, origin.x, origin.y);
-    graphics::SpriteBatch player;
+    graphics::SpriteBatch player = graphics::batch_in(scratch);
     graphics::push_frame(game.player_sprite, frame, placed, drawn.position.x, drawn.position.y,
                          graphics::white, player);
 
@@ -121,7 +126,14 @@ void render(Game& game, gl::GlContext& gl)
 
     const std::uint32_t frame = player_frame(game.player.vel.y, game.player.walk_time);
 
-    graphics::SpriteBatch dust;
+    // A frame's quads are few (the player, the dust, the speaker): their vertices come from this
+    // buffer, so steady play draws without touching the heap. A frame thick with dust that
+    // outgrows it takes the rest from the heap.
+    std::array<std::byte, 16384> buffer;
+    std::pmr::monotonic_buffer_resource scratch(buffer.data(), buffer.size());
+
+    graphics::SpriteBatch dust = graphics::batch_in(scratch);
+    dust.vertices.reserve(game.particles.size() * graphics::vertices_per_quad);
     const graphics::Color dust_color = color_of(shades[2]);
     for (const Particle& particle : game.particles)
         graphics::push_frame(game.dust_sprite, dust_frame(particle.age), particle.x, particle.y, dust_color,
@@ -129,11 +141,11 @@ void render(Game& game, gl::GlContext& gl)
 
     set(game.program, graphics::alpha_slot, gl::UniformValue::Float{1.0f});
     if (game.entry.side)
-        draw_entry(gl, game, frame, dust);
+        draw_entry(gl, game, frame, dust, scratch);
     else
-        draw_plain(gl, game, frame, dust);
+        draw_plain(gl, game, frame, dust, scratch);
 
-    graphics::SpriteBatch speaker;
+    graphics::SpriteBatch speaker = graphics::batch_in(scratch);
     graphics::push_frame(game.speaker_sprite, game.music_muted ? 0 : 1, game.mute_button.x,
                          game.mute_button.y, graphics::white, speaker);
     set(game.program, graphics::texture_slot, game.atlas_texture);

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <memory_resource>
 #include <vector>
 
 namespace druvel::graphics {
@@ -37,9 +38,19 @@ struct Vertex {
 static_assert(sizeof(Vertex) == 32);
 static_assert(offsetof(Vertex, u) == 8 && offsetof(Vertex, color) == 16);
 
+// The vertices come from the batch's memory resource: the heap unless the batch is made with
+// another one (a frame's batches use a buffer of the frame's own).
+inline constexpr std::size_t vertices_per_quad = 6; // two triangles
+
 struct SpriteBatch {
-    std::vector<Vertex> vertices;
+    std::pmr::vector<Vertex> vertices;
 };
+
+// An empty batch whose vertices come from `memory`.
+inline SpriteBatch batch_in(std::pmr::memory_resource& memory)
+{
+    return SpriteBatch{std::pmr::vector<Vertex>(&memory)};
+}
 
 // Where a quad goes: its bottom-left (x0, y0) and top-right (x1, y1) corners, y up.
 struct Bounds {

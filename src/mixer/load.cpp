@@ -1,130 +1,24 @@
-// Decoding a whole Ogg Vorbis stream held in memory into one sound, packet by packet.
-//
-// Every sample that the audio packets yield is kept: the sound ends where the last packet's
-// output ends, not at the stream's final granule position. libvorbis cuts the end back to the
-// granule position when a packet is marked end-of-stream with a position, so the packets are
-// handed over without either mark.
+// Decoding a whole Ogg Vorbis stream held in memory into one sound: every frame the audio packets
+// yield, interleaved by channel and rounded to 16 bits.
 #include "mixer/mixer.hpp"
+#include "mixer/vorbis_decoder.hpp"
 
-#include <ogg/ogg.h>
-#include <vorbis/codec.h>
-
+#include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <optional>
-#include <utility>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define DRUVEL_LOAD_SSE2 1
+#include <emmintrin.h>
+#else
+#define DRUVEL_LOAD_SSE2 0
+#endif
 
 namespace druvel::mixer {
 
 namespace {
 
-std::string vorbis_error(int code)
-{
-    switch (code) {
-    case OV_ENOTVORBIS:
-        return "not a Vorbis stream (OV_ENOTVORBIS)";
-    case OV_EBADHEADER:
-        return "invalid Vorbis header (OV_EBADHEADER)";
-    case OV_ENOTAUDIO:
-        return "packet is not audio (OV_ENOTAUDIO)";
-    case OV_EBADPACKET:
-        return "invalid audio packet (OV_EBADPACKET)";
-    case OV_EINVAL:
-        return "invalid audio packet (OV_EINVAL)";
-    case OV_EFAULT:
-        return "Vorbis decoder fault (OV_EFAULT)";
-    default:
-        return "Vorbis decoder error " + std::to_string(code);
-    }
-}
-
-// The packets of the first logical stream in the bytes, in order.
-class PacketReader {
-  public:
-    explicit PacketReader(std::span<const std::uint8_t> bytes)
-    {
-        ogg_sync_init(&sync_);
-        if (!bytes.empty()) {
-            char* buffer = ogg_sync_buffer(&sync_, static_cast<long>(bytes.size()));
-            std::memcpy(buffer, bytes.data(), bytes.size());
-            ogg_sync_wrote(&sync_, static_cast<long>(bytes.size()));
-        }
-    }
-    ~PacketReader()
-    {
-        if (stream_started_) ogg_stream_clear(&stream_);
-        ogg_sync_clear(&sync_);
-    }
-    PacketReader(const PacketReader&) = delete;
-    PacketReader& operator=(const PacketReader&) = delete;
-
-    // The next packet, nothing at the end of the bytes, or what is wrong with the data. The
-    // packet's data stays valid until the next call.
-    std::expected<std::optional<ogg_packet>, std::string> next()
-    {
-        for (;;) {
-            if (stream_started_) {
-                ogg_packet packet;
-                const int result = ogg_stream_packetout(&stream_, &packet);
-                if (result == 1) return packet;
-                if (result < 0) return std::unexpected("Ogg stream is missing a page");
-            }
-            ogg_page page;
-            const int result = ogg_sync_pageout(&sync_, &page);
-            if (result < 0) {
-                return std::unexpected(stream_started_ ? "damaged Ogg page" : "not an Ogg stream");
-            }
-            if (result == 0) {
-                // Everything has been handed over: bytes that remain are an unfinished page.
-                if (sync_.fill > sync_.returned) {
-                    return std::unexpected(stream_started_ ? "stream ends inside an Ogg page"
-                                                           : "not an Ogg stream");
-                }
-                if (!stream_started_) return std::unexpected("not an Ogg stream");
-                return std::nullopt;
-            }
-            if (!stream_started_) {
-                ogg_stream_init(&stream_, ogg_page_serialno(&page));
-                stream_started_ = true;
-            }
-            // Pages of other logical streams are not ours; pagein refuses them.
-            ogg_stream_pagein(&stream_, &page);
-        }
-    }
-
-  private:
-    ogg_sync_state sync_{};
-    ogg_stream_state stream_{};
-    bool stream_started_ = false;
-};
-
-// The Vorbis decoder's state for one stream, torn down in the reverse order of its making.
-struct VorbisDecoder {
-    vorbis_info info{};
-    vorbis_comment comment{};
-    vorbis_dsp_state dsp{};
-    vorbis_block block{};
-    bool synthesis_started = false;
-
-    VorbisDecoder()
-    {
-        vorbis_info_init(&info);
-        vorbis_comment_init(&comment);
-    }
-    ~VorbisDecoder()
-    {
-        if (synthesis_started) {
-            vorbis_block_clear(&block);
-            vorbis_dsp_clear(&dsp);
-        }
-        vorbis_comment_clear(&comment);
-        vorbis_info_clear(&info);
-    }
-    VorbisDecoder(const VorbisDecoder&) = delete;
-    VorbisDecoder& operator=(const VorbisDecoder&) = delete;
-};
-
-// Rounds the decoder's float output (full scale ±1.0) to the nearest 16-bit sample, clamped.
+// Rounds the decoder's float output (full scale ±1.0) to the nearest 16-bit sample, halves to
+// even, clamped; not-a-number gives 0.
 std::int16_t to_pcm16(float sample)
 {
     const float scaled = std::nearbyint(sample * 32768.0f);
@@ -134,56 +28,86 @@ std::int16_t to_pcm16(float sample)
     return static_cast<std::int16_t>(scaled);
 }
 
-constexpr int vorbis_header_count = 3; // identification, comment, setup
+#if DRUVEL_LOAD_SSE2
+// to_pcm16() for eight samples at once, bit for bit: not-a-number is masked to +0.0, the product
+// clamped to [−32768, 32767] (rounding inside the range then stays inside it, and outside it both
+// orders give the limit), and cvtps2dq rounds in the current rounding mode as nearbyint does.
+__m128i to_pcm16x8(const float* from)
+{
+    const auto round4 = [](__m128 x) {
+        x = _mm_mul_ps(x, _mm_set1_ps(32768.0f));
+        x = _mm_and_ps(x, _mm_cmpord_ps(x, x));
+        x = _mm_min_ps(_mm_max_ps(x, _mm_set1_ps(-32768.0f)), _mm_set1_ps(32767.0f));
+        return _mm_cvtps_epi32(x);
+    };
+    return _mm_packs_epi32(round4(_mm_loadu_ps(from)), round4(_mm_loadu_ps(from + 4)));
+}
+
+void store8(std::int16_t* to, __m128i samples)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), samples);
+}
+#endif
+
+// Writes `frames` frames of planar channels to `to` interleaved: frame by frame, channel by channel.
+void interleave_pcm16(const float* const* channels, std::size_t channel_count, std::size_t frames,
+                      std::int16_t* to)
+{
+    std::size_t frame = 0;
+#if DRUVEL_LOAD_SSE2
+    if (channel_count == 2) {
+        for (; frame + 8 <= frames; frame += 8) {
+            const __m128i left = to_pcm16x8(channels[0] + frame);
+            const __m128i right = to_pcm16x8(channels[1] + frame);
+            store8(to + 2 * frame, _mm_unpacklo_epi16(left, right));
+            store8(to + 2 * frame + 8, _mm_unpackhi_epi16(left, right));
+        }
+    } else if (channel_count == 1) {
+        for (; frame + 8 <= frames; frame += 8)
+            store8(to + frame, to_pcm16x8(channels[0] + frame));
+    }
+#endif
+    for (; frame < frames; ++frame) {
+        for (std::size_t channel = 0; channel < channel_count; ++channel)
+            to[frame * channel_count + channel] = to_pcm16(channels[channel][frame]);
+    }
+}
+
+// Room for the samples the stream states it holds, plus the most that its last packet can reach
+// beyond that. A stream that states nothing, or far more than its bytes could plausibly carry,
+// grows as it decodes instead.
+std::size_t expected_samples(std::span<const std::uint8_t> bytes)
+{
+    constexpr std::size_t most_samples_per_byte = 128; // about ten times the music's own
+    const std::optional<StatedLength> stated = read_stated_length(bytes);
+    if (!stated || stated->final_granule < 0 || stated->channels == 0) return 0;
+    const auto channels = static_cast<std::size_t>(stated->channels);
+    const std::size_t frames = std::min(static_cast<std::size_t>(stated->final_granule) +
+                                            static_cast<std::size_t>(stated->long_block),
+                                        bytes.size() * most_samples_per_byte / channels);
+    return frames * channels;
+}
 
 } // namespace
 
 std::expected<Sound, std::string> Mixer::load(std::span<const std::uint8_t> bytes)
 {
-    PacketReader reader(bytes);
-    VorbisDecoder decoder;
-
-    for (int header = 0; header < vorbis_header_count; ++header) {
-        auto packet = reader.next();
-        if (!packet) return std::unexpected(packet.error());
-        if (!*packet) return std::unexpected("stream ends inside the Vorbis headers");
-        if (const int result = vorbis_synthesis_headerin(&decoder.info, &decoder.comment, &**packet);
-            result != 0) {
-            return std::unexpected(vorbis_error(result));
-        }
-    }
-    if (vorbis_synthesis_init(&decoder.dsp, &decoder.info) != 0) {
-        return std::unexpected("invalid Vorbis setup");
-    }
-    vorbis_block_init(&decoder.dsp, &decoder.block);
-    decoder.synthesis_started = true;
-
-    const int channels = decoder.info.channels;
+    // The room for the samples is made before the decoder sets up its tables, so that the one
+    // large block does not land among the decoder's small ones.
     std::vector<std::int16_t> samples;
+    samples.reserve(expected_samples(bytes));
+    auto decoder = VorbisDecoder::open(bytes);
+    if (!decoder) return std::unexpected(decoder.error());
+    const auto channels = static_cast<std::size_t>(decoder->format().channels);
     for (;;) {
-        auto packet = reader.next();
+        auto packet = decoder->next();
         if (!packet) return std::unexpected(packet.error());
         if (!*packet) break;
-        ogg_packet audio = **packet;
-        // Without a granule position or end-of-stream mark libvorbis keeps the whole last block.
-        audio.granulepos = -1;
-        audio.e_o_s = 0;
-        if (const int result = vorbis_synthesis(&decoder.block, &audio); result != 0) {
-            return std::unexpected(vorbis_error(result));
-        }
-        if (const int result = vorbis_synthesis_blockin(&decoder.dsp, &decoder.block); result != 0) {
-            return std::unexpected(vorbis_error(result));
-        }
-        float** pcm = nullptr;
-        int frames = 0;
-        while ((frames = vorbis_synthesis_pcmout(&decoder.dsp, &pcm)) > 0) {
-            for (int frame = 0; frame < frames; ++frame) {
-                for (int channel = 0; channel < channels; ++channel) {
-                    samples.push_back(to_pcm16(pcm[channel][frame]));
-                }
-            }
-            vorbis_synthesis_read(&decoder.dsp, frames);
-        }
+        // A packet that yields nothing (the first audio packet) appends nothing.
+        const auto frames = static_cast<std::size_t>((*packet)->frames);
+        const std::size_t end = samples.size();
+        samples.resize(end + frames * channels); // within the room made above, for the built-in streams
+        interleave_pcm16((*packet)->channels, channels, frames, samples.data() + end);
     }
     return Sound(std::move(samples));
 }

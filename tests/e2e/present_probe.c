@@ -3,7 +3,10 @@
  *   PRESENT_PROBE_STALL_AFTER=<seconds>  from that long after the first frame on, a swap never
  *                                        returns, the way a swap stuck inside the GL driver does;
  *   PRESENT_PROBE_COUNT_FILE=<path>      about once a second, the number of frames presented so
- *                                        far is written to the file (replacing its contents).
+ *                                        far is written to the file (replacing its contents),
+ *                                        then the seconds since the first frame and, when the
+ *                                        allocation probe is loaded too, the heap allocations
+ *                                        so far.
  * Every other swap is SDL's own. */
 #define _GNU_SOURCE
 #include <SDL.h>
@@ -21,13 +24,18 @@ static double seconds_now(void)
     return (double)now.tv_sec + (double)now.tv_nsec / 1e9;
 }
 
-static void write_count(const char* path, unsigned long long frames)
+static void write_count(const char* path, unsigned long long frames, double seconds)
 {
+    unsigned long long (*allocations)(void) =
+        (unsigned long long (*)(void))dlsym(RTLD_DEFAULT, "malloc_probe_count");
     char temporary[4096];
     snprintf(temporary, sizeof temporary, "%s.part", path);
     FILE* file = fopen(temporary, "w");
     if (file == NULL) return;
-    fprintf(file, "%llu\n", frames);
+    if (allocations != NULL)
+        fprintf(file, "%llu %.6f %llu\n", frames, seconds, allocations());
+    else
+        fprintf(file, "%llu %.6f\n", frames, seconds);
     fclose(file);
     rename(temporary, path);
 }
@@ -47,13 +55,13 @@ void SDL_GL_SwapWindow(SDL_Window* window)
     const char* count_file = getenv("PRESENT_PROBE_COUNT_FILE");
     const char* stall_after = getenv("PRESENT_PROBE_STALL_AFTER");
     if (stall_after != NULL && now - first_frame >= atof(stall_after)) {
-        if (count_file != NULL) write_count(count_file, frames);
+        if (count_file != NULL) write_count(count_file, frames, now - first_frame);
         for (;;) pause();
     }
     real_swap(window);
     ++frames;
     if (count_file != NULL && now - last_count >= 1.0) {
-        write_count(count_file, frames);
+        write_count(count_file, frames, now - first_frame);
         last_count = now;
     }
 }

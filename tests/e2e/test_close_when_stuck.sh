@@ -18,9 +18,9 @@ for try in $(seq 1 $TRIES); do
   play_with_keys "$window"
   # The stall began after one second of frames: by now the main thread is stuck in its swap.
   [[ -s "$frames" ]] || fail "try $try: the frame probe was not loaded into the game"
-  stalled_at=$(cat "$frames")
+  stalled_at=$(cut -d' ' -f1 "$frames")
   sleep 0.5
-  [[ "$(cat "$frames")" == "$stalled_at" ]] || fail "try $try: frames are still being presented"
+  [[ "$(cut -d' ' -f1 "$frames")" == "$stalled_at" ]] || fail "try $try: frames are still being presented"
   kill -0 "$GAME_PID" 2>/dev/null || fail "try $try: the game ended on its own: $(cat "$WORK_DIR/stderr")"
   close_within_half_a_second "$window" "$CLOSE_REQUEST"
   xdotool keyup a 2>/dev/null || true

@@ -1,5 +1,7 @@
 #include "fake_gl.hpp"
 
+#include "allocation_counter.hpp"
+
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
@@ -468,6 +470,21 @@ struct FakeGlEntries {
     }
 };
 
+namespace {
+
+// The fake's own bookkeeping (call records, copies of buffers) is not the game's: what an entry
+// point allocates is left out of any allocation count.
+template <auto entry> struct Uncounted;
+template <class R, class... Args, R(GL_APIENTRY* entry)(Args...)> struct Uncounted<entry> {
+    static R GL_APIENTRY call(Args... args)
+    {
+        const NotCounted pause;
+        return entry(args...);
+    }
+};
+
+} // namespace
+
 FakeGl::FakeGl() : previous_(std::exchange(current_fake, this)) {}
 
 FakeGl::~FakeGl()
@@ -479,62 +496,62 @@ gl::GlFunctions FakeGl::functions() const
 {
     gl::GlFunctions table;
     using E = FakeGlEntries;
-    table.glActiveTexture = &E::ActiveTexture;
-    table.glAttachShader = &E::AttachShader;
-    table.glBindBuffer = &E::BindBuffer;
-    table.glBindFramebuffer = &E::BindFramebuffer;
-    table.glBindTexture = &E::BindTexture;
-    table.glBlendFunc = &E::BlendFunc;
-    table.glBufferData = &E::BufferData;
-    table.glClear = &E::Clear;
-    table.glClearColor = &E::ClearColor;
-    table.glCompileShader = &E::CompileShader;
-    table.glCreateProgram = &E::CreateProgram;
-    table.glCreateShader = &E::CreateShader;
-    table.glDeleteBuffers = &E::DeleteBuffers;
-    table.glDeleteFramebuffers = &E::DeleteFramebuffers;
-    table.glDeleteProgram = &E::DeleteProgram;
-    table.glDeleteShader = &E::DeleteShader;
-    table.glDeleteTextures = &E::DeleteTextures;
-    table.glDeleteVertexArrays = &E::DeleteVertexArrays;
-    table.glDrawArrays = &E::DrawArrays;
-    table.glEnable = &E::Enable;
-    table.glEnableVertexAttribArray = &E::EnableVertexAttribArray;
-    table.glFramebufferTexture2D = &E::FramebufferTexture2D;
-    table.glGenBuffers = &E::GenBuffers;
-    table.glGenFramebuffers = &E::GenFramebuffers;
-    table.glGenTextures = &E::GenTextures;
-    table.glGenVertexArrays = &E::GenVertexArrays;
-    table.glBindVertexArray = &E::BindVertexArray;
-    table.glGetAttribLocation = &E::GetAttribLocation;
-    table.glGetError = &E::GetError;
-    table.glGetProgramInfoLog = &E::GetProgramInfoLog;
-    table.glGetProgramiv = &E::GetProgramiv;
-    table.glGetShaderInfoLog = &E::GetShaderInfoLog;
-    table.glGetShaderiv = &E::GetShaderiv;
-    table.glGetString = &E::GetString;
-    table.glGetUniformLocation = &E::GetUniformLocation;
-    table.glLinkProgram = &E::LinkProgram;
-    table.glPixelStorei = &E::PixelStorei;
-    table.glReadPixels = &E::ReadPixels;
-    table.glShaderSource = &E::ShaderSource;
-    table.glTexImage2D = &E::TexImage2D;
-    table.glTexParameteri = &E::TexParameteri;
-    table.glTexSubImage2D = &E::TexSubImage2D;
-    table.glUniform1f = &E::Uniform1f;
-    table.glUniform1i = &E::Uniform1i;
-    table.glUniform2f = &E::Uniform2f;
-    table.glUniform2i = &E::Uniform2i;
-    table.glUniform3f = &E::Uniform3f;
-    table.glUniform3i = &E::Uniform3i;
-    table.glUniform4f = &E::Uniform4f;
-    table.glUniform4i = &E::Uniform4i;
-    table.glUniformMatrix2fv = &E::UniformMatrix2fv;
-    table.glUniformMatrix3fv = &E::UniformMatrix3fv;
-    table.glUniformMatrix4fv = &E::UniformMatrix4fv;
-    table.glUseProgram = &E::UseProgram;
-    table.glVertexAttribPointer = &E::VertexAttribPointer;
-    table.glViewport = &E::Viewport;
+    table.glActiveTexture = &Uncounted<&E::ActiveTexture>::call;
+    table.glAttachShader = &Uncounted<&E::AttachShader>::call;
+    table.glBindBuffer = &Uncounted<&E::BindBuffer>::call;
+    table.glBindFramebuffer = &Uncounted<&E::BindFramebuffer>::call;
+    table.glBindTexture = &Uncounted<&E::BindTexture>::call;
+    table.glBlendFunc = &Uncounted<&E::BlendFunc>::call;
+    table.glBufferData = &Uncounted<&E::BufferData>::call;
+    table.glClear = &Uncounted<&E::Clear>::call;
+    table.glClearColor = &Uncounted<&E::ClearColor>::call;
+    table.glCompileShader = &Uncounted<&E::CompileShader>::call;
+    table.glCreateProgram = &Uncounted<&E::CreateProgram>::call;
+    table.glCreateShader = &Uncounted<&E::CreateShader>::call;
+    table.glDeleteBuffers = &Uncounted<&E::DeleteBuffers>::call;
+    table.glDeleteFramebuffers = &Uncounted<&E::DeleteFramebuffers>::call;
+    table.glDeleteProgram = &Uncounted<&E::DeleteProgram>::call;
+    table.glDeleteShader = &Uncounted<&E::DeleteShader>::call;
+    table.glDeleteTextures = &Uncounted<&E::DeleteTextures>::call;
+    table.glDeleteVertexArrays = &Uncounted<&E::DeleteVertexArrays>::call;
+    table.glDrawArrays = &Uncounted<&E::DrawArrays>::call;
+    table.glEnable = &Uncounted<&E::Enable>::call;
+    table.glEnableVertexAttribArray = &Uncounted<&E::EnableVertexAttribArray>::call;
+    table.glFramebufferTexture2D = &Uncounted<&E::FramebufferTexture2D>::call;
+    table.glGenBuffers = &Uncounted<&E::GenBuffers>::call;
+    table.glGenFramebuffers = &Uncounted<&E::GenFramebuffers>::call;
+    table.glGenTextures = &Uncounted<&E::GenTextures>::call;
+    table.glGenVertexArrays = &Uncounted<&E::GenVertexArrays>::call;
+    table.glBindVertexArray = &Uncounted<&E::BindVertexArray>::call;
+    table.glGetAttribLocation = &Uncounted<&E::GetAttribLocation>::call;
+    table.glGetError = &Uncounted<&E::GetError>::call;
+    table.glGetProgramInfoLog = &Uncounted<&E::GetProgramInfoLog>::call;
+    table.glGetProgramiv = &Uncounted<&E::GetProgramiv>::call;
+    table.glGetShaderInfoLog = &Uncounted<&E::GetShaderInfoLog>::call;
+    table.glGetShaderiv = &Uncounted<&E::GetShaderiv>::call;
+    table.glGetString = &Uncounted<&E::GetString>::call;
+    table.glGetUniformLocation = &Uncounted<&E::GetUniformLocation>::call;
+    table.glLinkProgram = &Uncounted<&E::LinkProgram>::call;
+    table.glPixelStorei = &Uncounted<&E::PixelStorei>::call;
+    table.glReadPixels = &Uncounted<&E::ReadPixels>::call;
+    table.glShaderSource = &Uncounted<&E::ShaderSource>::call;
+    table.glTexImage2D = &Uncounted<&E::TexImage2D>::call;
+    table.glTexParameteri = &Uncounted<&E::TexParameteri>::call;
+    table.glTexSubImage2D = &Uncounted<&E::TexSubImage2D>::call;
+    table.glUniform1f = &Uncounted<&E::Uniform1f>::call;
+    table.glUniform1i = &Uncounted<&E::Uniform1i>::call;
+    table.glUniform2f = &Uncounted<&E::Uniform2f>::call;
+    table.glUniform2i = &Uncounted<&E::Uniform2i>::call;
+    table.glUniform3f = &Uncounted<&E::Uniform3f>::call;
+    table.glUniform3i = &Uncounted<&E::Uniform3i>::call;
+    table.glUniform4f = &Uncounted<&E::Uniform4f>::call;
+    table.glUniform4i = &Uncounted<&E::Uniform4i>::call;
+    table.glUniformMatrix2fv = &Uncounted<&E::UniformMatrix2fv>::call;
+    table.glUniformMatrix3fv = &Uncounted<&E::UniformMatrix3fv>::call;
+    table.glUniformMatrix4fv = &Uncounted<&E::UniformMatrix4fv>::call;
+    table.glUseProgram = &Uncounted<&E::UseProgram>::call;
+    table.glVertexAttribPointer = &Uncounted<&E::VertexAttribPointer>::call;
+    table.glViewport = &Uncounted<&E::Viewport>::call;
     return table;
 }
 

@@ -1,7 +1,10 @@
 #include "test_world.hpp"
 
+#include "base/fatal.hpp"
 #include "game/builtin_rooms.hpp"
 #include "game/update.hpp"
+#include "game_atlas.hpp"
+#include "graphics/sprite_program.hpp"
 
 #include <cstdint>
 #include <iomanip>
@@ -31,6 +34,25 @@ Game make_test_world()
     game.enter_sound = sound_of(24, 5);
     game.music_voice = game.mixer->play(sound_of(25, 6), 0.5f, true);
     return game;
+}
+
+void add_drawing(Game& game, gl::GlContext& gl)
+{
+    const auto made = [](auto result) {
+        if (!result) base::fatal("the recording GL refused a resource");
+        return std::move(*result);
+    };
+    game.program = made(graphics::create_sprite_program(gl));
+    game.atlas_texture = made(gl.create_texture(gl::TextureFormat::Rgba, 1024, 1024));
+    game.sprite_mesh = made(gl.create_mesh());
+    game.hud_mesh = made(gl.create_mesh());
+    game.room_quad = made(gl.create_mesh());
+    graphics::upload_batch(game.room_quad, graphics::room_quad_batch());
+    for (auto& image : game.room_images)
+        image = made(gl.create_texture(gl::TextureFormat::Rgba, 225, 225));
+    game.player_sprite = test::player_sheet();
+    game.speaker_sprite = test::speaker_sheet();
+    game.dust_sprite = test::dust_sheet();
 }
 
 void step(Game& game, std::initializer_list<game::InputEvent> input)

@@ -5,6 +5,7 @@
 
 #include "game/game.hpp"
 #include "game/input_event.hpp"
+#include "gl/gl_context.hpp"
 
 #include <initializer_list>
 #include <ostream>
@@ -14,6 +15,11 @@
 namespace druvel::game::testing {
 
 Game make_test_world();
+
+// Gives the game the drawing resources construction makes (the program, the meshes, the atlas and
+// room textures, the sprite sheets where the atlas puts them), with blank textures: enough to
+// draw frames against the recording GL.
+void add_drawing(Game& game, gl::GlContext& gl);
 
 // One update step with the given records.
 void step(Game& game, std::initializer_list<game::InputEvent> input = {});

@@ -1,7 +1,6 @@
 #include "vorbis_stream.hpp"
 
 #include <ogg/ogg.h>
-#include <vorbis/vorbisenc.h>
 
 #include <cassert>
 #include <stdexcept>
@@ -11,7 +10,6 @@ namespace druvel::test {
 namespace {
 
 constexpr int serial_number = 0x5d2e;
-constexpr std::size_t frames_per_write = 1024;
 
 void append_page(std::vector<std::uint8_t>& bytes, const ogg_page& page)
 {
@@ -21,79 +19,18 @@ void append_page(std::vector<std::uint8_t>& bytes, const ogg_page& page)
 
 } // namespace
 
-VorbisStream encode_vorbis(std::span<const float> interleaved, int channels, long rate_hz, float quality)
+VorbisStream encode_vorbis(std::span<const float> interleaved, int channels, long rate_hz)
 {
     assert(channels > 0 && interleaved.size() % static_cast<std::size_t>(channels) == 0);
-    vorbis_info info;
-    vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, channels, rate_hz, quality) != 0) {
-        vorbis_info_clear(&info);
-        throw std::runtime_error("vorbis_encode_init_vbr refused the stream's settings");
-    }
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block block;
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, serial_number);
-
-    VorbisStream result;
-    ogg_packet identification;
-    ogg_packet comment_header;
-    ogg_packet setup;
-    vorbis_analysis_headerout(&dsp, &comment, &identification, &comment_header, &setup);
-    ogg_stream_packetin(&stream, &identification);
-    ogg_stream_packetin(&stream, &comment_header);
-    ogg_stream_packetin(&stream, &setup);
-    ogg_page page;
-    while (ogg_stream_flush(&stream, &page) != 0)
-        append_page(result.bytes, page);
-    result.header_bytes = result.bytes.size();
-
-    long previous_block = 0;
-    const auto drain = [&] {
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&dsp, &packet) == 1) {
-                const long block_size = vorbis_packet_blocksize(&info, &packet);
-                if (previous_block != 0) result.untrimmed_frames += previous_block / 4 + block_size / 4;
-                previous_block = block_size;
-                result.final_granule = packet.granulepos;
-                ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page) != 0)
-                    append_page(result.bytes, page);
-            }
-        }
-    };
-
-    const std::size_t total_frames = interleaved.size() / static_cast<std::size_t>(channels);
-    for (std::size_t first = 0; first < total_frames; first += frames_per_write) {
-        const std::size_t frames = std::min(frames_per_write, total_frames - first);
-        float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(frames));
-        for (std::size_t frame = 0; frame < frames; ++frame) {
-            for (int channel = 0; channel < channels; ++channel) {
-                buffer[channel][frame] = interleaved[(first + frame) * static_cast<std::size_t>(channels) +
-                                                     static_cast<std::size_t>(channel)];
-            }
-        }
-        vorbis_analysis_wrote(&dsp, static_cast<int>(frames));
-        drain();
-    }
-    vorbis_analysis_wrote(&dsp, 0); // end of stream
-    drain();
-    while (ogg_stream_flush(&stream, &page) != 0)
-        append_page(result.bytes, page);
-
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return result;
+    const auto count = static_cast<std::size_t>(channels);
+    std::vector<std::vector<float>> planar(count);
+    for (std::size_t i = 0; i < interleaved.size(); ++i)
+        planar[i % count].push_back(interleaved[i]);
+    sounds::EncodeOptions options;
+    options.serial_number = serial_number;
+    auto encoded = sounds::encode_vorbis(planar, rate_hz, options);
+    if (!encoded) throw std::runtime_error(encoded.error());
+    return std::move(*encoded);
 }
 
 std::vector<std::uint8_t> ogg_stream_of(const std::vector<std::vector<std::uint8_t>>& packets)

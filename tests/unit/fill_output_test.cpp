@@ -1,10 +1,15 @@
 #include "platform/native/audio/fill_output.hpp"
 
+#include "allocation_counter.hpp"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 namespace druvel::platform {
@@ -107,6 +112,60 @@ TEST(FillOutput, ReusesTheMixBufferStorage)
     fill_output(state, out);
     EXPECT_TRUE(state.mix_buffer.empty());
     EXPECT_EQ(state.mix_buffer.data(), storage);
+}
+
+// The device's callback in steady play: effects start between buffers (on the game thread, which
+// may allocate), end in the middle of buffers, a looping voice is released and plays out, and the
+// music loops on. No mixing pass and no conversion allocates or frees anything.
+TEST(FillOutput, SteadyPlayNeitherAllocatesNorFrees)
+{
+    constexpr std::size_t device_buffer = 960;
+    const mixer::Sound music = sweep(30011);
+    const mixer::Sound effects[] = {sweep(2), sweep(500), sweep(960), sweep(4321)};
+    OutputState state{std::make_shared<mixer::Mixer>()};
+    state.mixer->play(music, 0.5f, true);
+    std::vector<float> out(device_buffer);
+    fill_output(state, out); // the first buffer of this size sets up the mix buffer's storage
+
+    test::AllocationCounter counter;
+    std::size_t started = 0;
+    std::size_t most_voices = 0;
+    std::optional<mixer::VoiceId> walking;
+    for (int buffer = 0; buffer < 2000; ++buffer) {
+        if (buffer % 3 == 0) {
+            state.mixer->play(effects[started % std::size(effects)], buffer % 2 == 0 ? 1.0f : 0.7f, false);
+            ++started;
+        }
+        if (buffer % 50 == 0) walking = state.mixer->play(effects[1], 1.0f, true);
+        if (buffer % 50 == 20 && walking) state.mixer->set_looping(*walking, false);
+        most_voices = std::max(most_voices, state.mixer->voice_count());
+        counter.arm();
+        fill_output(state, out);
+        counter.disarm();
+    }
+    EXPECT_EQ(counter.allocations(), 0u);
+    EXPECT_EQ(counter.releases(), 0u);
+    // Voices did start and end throughout.
+    EXPECT_GT(started, 600u);
+    EXPECT_GE(most_voices, 3u);
+    for (int buffer = 0; buffer < 10; ++buffer)
+        fill_output(state, out);
+    EXPECT_EQ(state.mixer->voice_count(), 1u); // the music alone
+}
+
+void* volatile seen_pointer = nullptr;
+
+// The counter itself sees what the armed thread does.
+TEST(FillOutput, AllocationCounterSeesAnAllocation)
+{
+    test::AllocationCounter counter;
+    counter.arm();
+    int* held = new int(1);
+    seen_pointer = held; // keeps the compiler from leaving the pair out
+    delete held;
+    counter.disarm();
+    EXPECT_EQ(counter.allocations(), 1u);
+    EXPECT_EQ(counter.releases(), 1u);
 }
 
 } // namespace

@@ -103,15 +103,20 @@ void PrintTo(const SumCase& c, std::ostream* os)
 
 class MixerSum : public testing::TestWithParam<SumCase> {};
 
-TEST_P(MixerSum, SaturatesInsteadOfWrapping)
+// Every order in which the voices can be started gives the same sum, clamped once.
+TEST_P(MixerSum, SaturatesOnceWhateverTheOrderOfTheVoices)
 {
     const SumCase c = GetParam();
-    Mixer mixer;
-    for (const auto s : c.voice_samples)
-        mixer.play(Sound(std::vector<std::int16_t>{s}), 1.0f, false);
-    std::vector<std::int16_t> out(1, c.already_in_out);
-    mixer.mix(out);
-    EXPECT_EQ(out[0], c.expected);
+    std::vector<std::int16_t> order = c.voice_samples;
+    std::sort(order.begin(), order.end());
+    do {
+        Mixer mixer;
+        for (const auto s : order)
+            mixer.play(Sound(std::vector<std::int16_t>{s}), 1.0f, false);
+        std::vector<std::int16_t> out(1, c.already_in_out);
+        mixer.mix(out);
+        EXPECT_EQ(out[0], c.expected) << testing::PrintToString(order);
+    } while (std::next_permutation(order.begin(), order.end()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Voices, MixerSum,
@@ -119,7 +124,11 @@ INSTANTIATE_TEST_SUITE_P(Voices, MixerSum,
                                          SumCase{0, {-30000, -30000}, -32768}, SumCase{0, {30000, -30000}, 0},
                                          SumCase{0, {32767, 1}, 32767}, SumCase{0, {32766, 1}, 32767},
                                          SumCase{32000, {1000}, 32767}, SumCase{-32000, {-1000}, -32768},
-                                         SumCase{100, {-30}, 70}));
+                                         SumCase{100, {-30}, 70},
+                                         // Clamping voice by voice would give 2767 in some orders.
+                                         SumCase{0, {30000, 30000, -30000}, 30000},
+                                         SumCase{-30000, {-30000, 30000, 30000}, 0},
+                                         SumCase{32767, {32767, -32768, -32768}, -2}));
 
 struct PassCase {
     const char* name;

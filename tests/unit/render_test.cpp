@@ -5,6 +5,7 @@
 #include "game/render.hpp"
 #include "game/view.hpp"
 #include "game_atlas.hpp"
+#include "test_world.hpp"
 #include "graphics/sprite_program.hpp"
 
 #include <fmt/format.h>
@@ -28,22 +29,12 @@ template <class T, class E> T ok(std::expected<T, E> result)
 
 // The game's drawing resources as construction makes them, with the sheets where the atlas puts
 // them, but blank textures: enough to draw frames against the recording GL.
-class RenderTest : public testing::Test {
+class RenderTest : public ::testing::Test {
   protected:
     RenderTest()
     {
-        game.program = ok(graphics::create_sprite_program(gl));
-        game.atlas_texture = ok(gl.create_texture(gl::TextureFormat::Rgba, 1024, 1024));
-        game.sprite_mesh = ok(gl.create_mesh());
-        game.hud_mesh = ok(gl.create_mesh());
-        game.room_quad = ok(gl.create_mesh());
-        graphics::upload_batch(game.room_quad, graphics::room_quad_batch());
         game.rooms = builtin_rooms();
-        for (auto& image : game.room_images)
-            image = ok(gl.create_texture(gl::TextureFormat::Rgba, 225, 225));
-        game.player_sprite = test::player_sheet();
-        game.speaker_sprite = test::speaker_sheet();
-        game.dust_sprite = test::dust_sheet();
+        testing::add_drawing(game, gl);
         game.mixer = std::make_shared<mixer::Mixer>();
         fake.clear_calls();
     }

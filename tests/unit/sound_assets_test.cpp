@@ -1,12 +1,13 @@
 // The built-in sound streams as the game relies on them: format, stated and decoded lengths,
 // headroom, no offset from zero, and loops that wrap around without a click. Each stream is read
-// here with libogg and libvorbis directly, packet by packet, keeping every frame the packets
-// produce, as the game's loader does.
+// here packet by packet with the game's own decoder, keeping every frame the packets produce; the
+// game's `load` of each stream is checked for its length and, sample for sample, against a
+// fingerprint of what it has always produced.
 #include "assets.hpp"
+#include "mixer/mixer.hpp"
+#include "mixer/vorbis_decoder.hpp"
 
 #include <gtest/gtest.h>
-#include <ogg/ogg.h>
-#include <vorbis/codec.h>
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +30,8 @@ struct DecodedStream {
     std::int64_t final_granule = -1;
     bool ends_with_end_of_stream_page = false;
     // For every audio packet after the first, a quarter of the previous packet's block size plus
-    // a quarter of its own: what the packets decode to, in frames.
+    // a quarter of its own: what the packets decode to, in frames. Counted from the packets' block
+    // sizes, apart from the frames the decoder hands out, so that each checks the other.
     std::int64_t frames_from_block_sizes = 0;
     std::vector<float> left;
     std::vector<float> right;
@@ -38,82 +40,38 @@ struct DecodedStream {
 DecodedStream decode(std::span<const std::uint8_t> bytes)
 {
     DecodedStream decoded;
-    ogg_sync_state sync;
-    ogg_sync_init(&sync);
-    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(bytes.size()));
-    std::copy(bytes.begin(), bytes.end(), buffer);
-    ogg_sync_wrote(&sync, static_cast<long>(bytes.size()));
-
-    vorbis_info info;
-    vorbis_info_init(&info);
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_block block;
-    ogg_stream_state stream;
-    bool stream_open = false;
-    int headers = 0;
+    auto decoder = druvel::mixer::VorbisDecoder::open(bytes);
+    if (!decoder) {
+        decoded.error = decoder.error();
+        return decoded;
+    }
+    const druvel::mixer::VorbisFormat& format = decoder->format();
+    decoded.channels = format.channels;
+    decoded.rate = format.rate_hz;
+    decoded.nominal_bitrate = format.nominal_bitrate;
+    decoded.short_block = format.short_block;
+    decoded.long_block = format.long_block;
     long previous_block = 0;
-    ogg_page page;
-    while (decoded.error.empty() && ogg_sync_pageout(&sync, &page) == 1) {
-        if (!stream_open) {
-            ogg_stream_init(&stream, ogg_page_serialno(&page));
-            stream_open = true;
+    for (;;) {
+        auto packet = decoder->next();
+        if (!packet) {
+            decoded.error = packet.error();
+            break;
         }
-        ogg_stream_pagein(&stream, &page);
-        decoded.final_granule = ogg_page_granulepos(&page);
-        decoded.ends_with_end_of_stream_page = ogg_page_eos(&page) != 0;
-        ogg_packet packet;
-        while (decoded.error.empty() && ogg_stream_packetout(&stream, &packet) == 1) {
-            if (headers < 3) {
-                if (vorbis_synthesis_headerin(&info, &comment, &packet) != 0) {
-                    decoded.error = "bad header";
-                } else if (++headers == 3) {
-                    vorbis_synthesis_init(&dsp, &info);
-                    vorbis_block_init(&dsp, &block);
-                }
-                continue;
-            }
-            const long block_size = vorbis_packet_blocksize(&info, &packet);
-            if (previous_block != 0) {
-                decoded.frames_from_block_sizes += previous_block / 4 + block_size / 4;
-            }
-            previous_block = block_size;
-            // Without these the decoder would cut the last packet back to the final granule.
-            packet.e_o_s = 0;
-            packet.granulepos = -1;
-            if (vorbis_synthesis(&block, &packet) != 0 || vorbis_synthesis_blockin(&dsp, &block) != 0) {
-                decoded.error = "bad audio packet";
-                break;
-            }
-            float** pcm = nullptr;
-            int count = 0;
-            while ((count = vorbis_synthesis_pcmout(&dsp, &pcm)) > 0) {
-                decoded.left.insert(decoded.left.end(), pcm[0], pcm[0] + count);
-                decoded.right.insert(decoded.right.end(), pcm[info.channels - 1],
-                                     pcm[info.channels - 1] + count);
-                vorbis_synthesis_read(&dsp, count);
-            }
+        if (!*packet) break;
+        const druvel::mixer::VorbisPacket& audio = **packet;
+        if (audio.granule_position >= 0) decoded.final_granule = audio.granule_position;
+        decoded.ends_with_end_of_stream_page = audio.end_of_stream;
+        if (previous_block != 0) {
+            decoded.frames_from_block_sizes += previous_block / 4 + audio.block_size / 4;
+        }
+        previous_block = audio.block_size;
+        if (audio.frames > 0) {
+            decoded.left.insert(decoded.left.end(), audio.channels[0], audio.channels[0] + audio.frames);
+            const float* right = audio.channels[format.channels - 1];
+            decoded.right.insert(decoded.right.end(), right, right + audio.frames);
         }
     }
-    if (decoded.error.empty() && headers < 3) {
-        decoded.error = "missing headers";
-    }
-    decoded.channels = info.channels;
-    decoded.rate = info.rate;
-    decoded.nominal_bitrate = info.bitrate_nominal;
-    if (headers == 3) {
-        decoded.short_block = vorbis_info_blocksize(&info, 0);
-        decoded.long_block = vorbis_info_blocksize(&info, 1);
-        vorbis_block_clear(&block);
-        vorbis_dsp_clear(&dsp);
-    }
-    if (stream_open) {
-        ogg_stream_clear(&stream);
-    }
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    ogg_sync_clear(&sync);
     return decoded;
 }
 
@@ -123,16 +81,39 @@ struct BuiltInStream {
     long rate;
     std::int64_t nominal_frames;
     std::size_t decoded_frames;
+    // FNV-1a (64 bits) of the samples `load` gives, each as two bytes, low byte first.
+    std::uint64_t load_fingerprint;
 };
 
 const BuiltInStream streams[] = {
-    {"move", druvel::assets::sounds_move_ogg, 44100, 9805, 10048},
-    {"jump", druvel::assets::sounds_jump_ogg, 44100, 4476, 4800},
-    {"land", druvel::assets::sounds_land_ogg, 44100, 3153, 3776},
-    {"stop", druvel::assets::sounds_stop_ogg, 44100, 7158, 7872},
-    {"enter", druvel::assets::sounds_enter_ogg, 44100, 22557, 23104},
-    {"music", druvel::assets::sounds_music_ogg, 48000, 2457600, 2457792},
+    {"move", druvel::assets::sounds_move_ogg, 44100, 9805, 10048, 0x0d6349ec2b39f9f3},
+    {"jump", druvel::assets::sounds_jump_ogg, 44100, 4476, 4800, 0x2794eba89c4fac4d},
+    {"land", druvel::assets::sounds_land_ogg, 44100, 3153, 3776, 0x4bfc007c0cafc085},
+    {"stop", druvel::assets::sounds_stop_ogg, 44100, 7158, 7872, 0xabdd0e65592581d7},
+    {"enter", druvel::assets::sounds_enter_ogg, 44100, 22557, 23104, 0x083231b3e6e0ea8c},
+    {"music", druvel::assets::sounds_music_ogg, 48000, 2457600, 2457792, 0xddbefb1373be5304},
 };
+
+std::uint64_t fingerprint(std::span<const std::int16_t> samples)
+{
+    std::uint64_t hash = 0xcbf29ce484222325;
+    for (const std::int16_t sample : samples) {
+        const auto bits = static_cast<unsigned>(static_cast<std::uint16_t>(sample));
+        for (const unsigned byte : {bits & 0xffu, bits >> 8u & 0xffu}) {
+            hash ^= byte;
+            hash *= 0x100000001b3;
+        }
+    }
+    return hash;
+}
+
+// The decoder's float output rounded to 16 bits the plain way: nearest, halves to even, clamped.
+std::int16_t rounded(float sample)
+{
+    const float scaled = std::nearbyint(sample * 32768.0f);
+    if (std::isnan(scaled)) return 0;
+    return static_cast<std::int16_t>(std::clamp(scaled, -32768.0f, 32767.0f));
+}
 
 // Each stream is decoded once for all the tests.
 const DecodedStream& decoded(const BuiltInStream& stream)
@@ -149,6 +130,42 @@ const BuiltInStream& built_in(const std::string& name)
 {
     return *std::find_if(std::begin(streams), std::end(streams),
                          [&](const BuiltInStream& stream) { return stream.name == name; });
+}
+
+// The game's own `load` of each stream: every decoded frame of both channels, interleaved left
+// then right, each the decoder's float output rounded to 16 bits.
+TEST(SoundAssets, LoadGivesEveryFrameRoundedAndInterleaved)
+{
+    for (const BuiltInStream& stream : streams) {
+        SCOPED_TRACE(stream.name);
+        const auto sound = druvel::mixer::Mixer::load(stream.bytes);
+        ASSERT_TRUE(sound.has_value()) << sound.error();
+        ASSERT_EQ(sound->size(), stream.decoded_frames * 2);
+        const DecodedStream& floats = decoded(stream);
+        ASSERT_EQ(floats.left.size(), stream.decoded_frames);
+        const auto samples = sound->samples();
+        for (std::size_t frame = 0; frame < stream.decoded_frames; ++frame) {
+            ASSERT_EQ(samples[2 * frame], rounded(floats.left[frame])) << "frame " << frame;
+            ASSERT_EQ(samples[2 * frame + 1], rounded(floats.right[frame])) << "frame " << frame;
+        }
+    }
+}
+
+// Sample for sample what `load` has always given for the built-in streams. The fingerprints come
+// from Debian's libvorbis and the GNU C library's maths, as the committed streams do; elsewhere a
+// few samples may round differently.
+TEST(SoundAssets, LoadGivesTheSamplesItAlwaysHas)
+{
+#if !defined(__linux__)
+    GTEST_SKIP() << "fingerprints taken with the GNU C library's maths";
+#endif
+    for (const BuiltInStream& stream : streams) {
+        SCOPED_TRACE(stream.name);
+        const auto sound = druvel::mixer::Mixer::load(stream.bytes);
+        ASSERT_TRUE(sound.has_value()) << sound.error();
+        EXPECT_EQ(sound->size(), stream.decoded_frames * 2);
+        EXPECT_EQ(fingerprint(sound->samples()), stream.load_fingerprint);
+    }
 }
 
 // How far a sample strays from the straight line through the two before it.

@@ -201,7 +201,7 @@ TEST_F(SpriteMeshTest, DrawnBatchReachesTheGpuAsItsVertices)
 
     ASSERT_EQ(fake.draws().size(), 1u);
     const FakeGl::Draw& draw = fake.draws()[0];
-    EXPECT_EQ(draw.vertices<Vertex>(), batch.vertices);
+    EXPECT_EQ(draw.vertices<Vertex>(), std::vector<Vertex>(batch.vertices.begin(), batch.vertices.end()));
     EXPECT_EQ(draw.count, 6);
     EXPECT_EQ(draw.framebuffer, 0u);
     EXPECT_EQ(draw.textures.at(0), atlas.handle.name());

@@ -98,8 +98,9 @@ int main(int argc, char** argv)
     std::vector<std::vector<std::uint8_t>> streams;
     for (const StreamRecipe& recipe : recipes) {
         const StereoBuffer rendered = recipe.render();
-        auto encoded = encode_vorbis(rendered, {.serial_number = recipe.serial_number,
+        auto encoded = encode_stereo(rendered, {.serial_number = recipe.serial_number,
                                                 .title = recipe.file,
+                                                .nominal_bitrate = 160000,
                                                 .length_frames = recipe.nominal_frames,
                                                 .packets_end_frame = recipe.packets_end_frame});
         if (!encoded) {

@@ -1,5 +1,6 @@
 #include "platform/native/run.hpp"
 
+#include "base/fatal.hpp"
 #include "game/new_game.hpp"
 #include "game/render.hpp"
 #include "game/update.hpp"
@@ -15,11 +16,23 @@
 #include <SDL.h>
 #include <spdlog/spdlog.h>
 
+#include <future>
 #include <memory>
+#include <string>
+#include <system_error>
 
 namespace druvel::platform {
 
 namespace {
+
+std::future<game::GameContent> start_loading_content()
+{
+    try {
+        return std::async(std::launch::async, game::load_content);
+    } catch (const std::system_error& error) {
+        base::fatal(std::string("could not start the thread that loads the game's content: ") + error.what());
+    }
+}
 
 template <class Loop> void handle_event(Loop& loop, const SDL_Event& event, bool& exit_requested)
 {
@@ -70,6 +83,10 @@ void run(std::string_view title, std::uint32_t width, std::uint32_t height)
 
     // On X11 the ES context is made through EGL.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+
+    // Decoding the sounds and sprites needs no window: it runs while the window and its context
+    // come up, which takes most of start-up.
+    std::future<game::GameContent> content = start_loading_content();
     start_video();
 
     Window window = create_window(title, width, height);
@@ -80,7 +97,7 @@ void run(std::string_view title, std::uint32_t width, std::uint32_t height)
     // silence.
     auto mixer = std::make_shared<mixer::Mixer>();
     start_audio_thread(mixer);
-    game::Game game = game::new_game(gl, std::move(mixer));
+    game::Game game = game::new_game(gl, std::move(mixer), content.get());
 
     // The clock starts after the game is built, so the time spent building never reaches the
     // first frame.

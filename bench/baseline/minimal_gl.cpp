@@ -1,0 +1,197 @@
+// The least a window like the game's needs: SDL2, a 675 x 675 window with the same OpenGL ES 2.0
+// context request, and frames presented as fast as they go until the window is closed. It is the
+// yardstick the game's start-up, memory and frame rate are measured against.
+//
+//     minimal_gl clear   every frame is only cleared, to the Blue room's background
+//     minimal_gl quads   every frame also draws four textured, blended quads (one covering the
+//                        window, three small ones), each with a draw call of its own
+//
+// It reads no files and plays no sound.
+#include <SDL.h>
+#include <SDL_opengles2.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int window_size = 675;
+
+[[noreturn]] void fail(const char* what)
+{
+    std::fprintf(stderr, "minimal_gl: %s: %s\n", what, SDL_GetError());
+    std::exit(EXIT_FAILURE);
+}
+
+template <class F> F load(const char* name)
+{
+    void* proc = SDL_GL_GetProcAddress(name);
+    if (proc == nullptr) fail(name);
+    return reinterpret_cast<F>(proc);
+}
+
+struct Gl {
+    PFNGLCLEARCOLORPROC ClearColor = load<PFNGLCLEARCOLORPROC>("glClearColor");
+    PFNGLCLEARPROC Clear = load<PFNGLCLEARPROC>("glClear");
+    PFNGLCREATESHADERPROC CreateShader = load<PFNGLCREATESHADERPROC>("glCreateShader");
+    PFNGLSHADERSOURCEPROC ShaderSource = load<PFNGLSHADERSOURCEPROC>("glShaderSource");
+    PFNGLCOMPILESHADERPROC CompileShader = load<PFNGLCOMPILESHADERPROC>("glCompileShader");
+    PFNGLCREATEPROGRAMPROC CreateProgram = load<PFNGLCREATEPROGRAMPROC>("glCreateProgram");
+    PFNGLATTACHSHADERPROC AttachShader = load<PFNGLATTACHSHADERPROC>("glAttachShader");
+    PFNGLBINDATTRIBLOCATIONPROC BindAttribLocation = load<PFNGLBINDATTRIBLOCATIONPROC>("glBindAttribLocation");
+    PFNGLLINKPROGRAMPROC LinkProgram = load<PFNGLLINKPROGRAMPROC>("glLinkProgram");
+    PFNGLUSEPROGRAMPROC UseProgram = load<PFNGLUSEPROGRAMPROC>("glUseProgram");
+    PFNGLGETUNIFORMLOCATIONPROC GetUniformLocation = load<PFNGLGETUNIFORMLOCATIONPROC>("glGetUniformLocation");
+    PFNGLUNIFORM1IPROC Uniform1i = load<PFNGLUNIFORM1IPROC>("glUniform1i");
+    PFNGLGENBUFFERSPROC GenBuffers = load<PFNGLGENBUFFERSPROC>("glGenBuffers");
+    PFNGLBINDBUFFERPROC BindBuffer = load<PFNGLBINDBUFFERPROC>("glBindBuffer");
+    PFNGLBUFFERDATAPROC BufferData = load<PFNGLBUFFERDATAPROC>("glBufferData");
+    PFNGLENABLEVERTEXATTRIBARRAYPROC EnableVertexAttribArray =
+        load<PFNGLENABLEVERTEXATTRIBARRAYPROC>("glEnableVertexAttribArray");
+    PFNGLVERTEXATTRIBPOINTERPROC VertexAttribPointer = load<PFNGLVERTEXATTRIBPOINTERPROC>("glVertexAttribPointer");
+    PFNGLGENTEXTURESPROC GenTextures = load<PFNGLGENTEXTURESPROC>("glGenTextures");
+    PFNGLBINDTEXTUREPROC BindTexture = load<PFNGLBINDTEXTUREPROC>("glBindTexture");
+    PFNGLTEXPARAMETERIPROC TexParameteri = load<PFNGLTEXPARAMETERIPROC>("glTexParameteri");
+    PFNGLTEXIMAGE2DPROC TexImage2D = load<PFNGLTEXIMAGE2DPROC>("glTexImage2D");
+    PFNGLBLENDFUNCPROC BlendFunc = load<PFNGLBLENDFUNCPROC>("glBlendFunc");
+    PFNGLENABLEPROC Enable = load<PFNGLENABLEPROC>("glEnable");
+    PFNGLVIEWPORTPROC Viewport = load<PFNGLVIEWPORTPROC>("glViewport");
+    PFNGLDRAWARRAYSPROC DrawArrays = load<PFNGLDRAWARRAYSPROC>("glDrawArrays");
+};
+
+constexpr const char* vertex_source = R"(#version 100
+attribute highp vec2 a_pos;
+attribute highp vec2 a_uv;
+varying highp vec2 v_uv;
+void main()
+{
+    v_uv = a_uv;
+    gl_Position = vec4(a_pos, 0.0, 1.0);
+})";
+
+constexpr const char* fragment_source = R"(#version 100
+varying highp vec2 v_uv;
+uniform sampler2D u_texture;
+void main()
+{
+    gl_FragColor = texture2D(u_texture, v_uv);
+})";
+
+GLuint compile(const Gl& gl, GLenum kind, const char* source)
+{
+    const GLuint shader = gl.CreateShader(kind);
+    gl.ShaderSource(shader, 1, &source, nullptr);
+    gl.CompileShader(shader);
+    return shader;
+}
+
+// Four quads in clip space: the whole window, then three small ones; x, y, u, v per vertex.
+std::array<GLuint, 4> make_quads(const Gl& gl)
+{
+    const std::array<std::array<float, 4>, 4> corners{{
+        {-1.0f, -1.0f, 1.0f, 1.0f},
+        {-0.2f, -0.2f, -0.15f, -0.12f},
+        {0.1f, -0.3f, 0.13f, -0.27f},
+        {-0.95f, 0.9f, -0.9f, 0.97f},
+    }};
+    std::array<GLuint, 4> buffers{};
+    gl.GenBuffers(4, buffers.data());
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const auto [x0, y0, x1, y1] = corners[i];
+        const float vertices[] = {x0, y0, 0, 1, x1, y0, 1, 1, x0, y1, 0, 0,
+                                  x1, y0, 1, 1, x1, y1, 1, 0, x0, y1, 0, 0};
+        gl.BindBuffer(GL_ARRAY_BUFFER, buffers[i]);
+        gl.BufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STATIC_DRAW);
+    }
+    return buffers;
+}
+
+// A 256 x 256 half-transparent checker, so that blending has work to do.
+void make_texture(const Gl& gl)
+{
+    std::vector<unsigned char> pixels(256 * 256 * 4);
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            unsigned char* p = &pixels[static_cast<std::size_t>((y * 256 + x) * 4)];
+            const bool dark = ((x / 16) + (y / 16)) % 2 == 0;
+            p[0] = dark ? 40 : 200;
+            p[1] = 120;
+            p[2] = dark ? 200 : 40;
+            p[3] = dark ? 128 : 255;
+        }
+    }
+    GLuint texture = 0;
+    gl.GenTextures(1, &texture);
+    gl.BindTexture(GL_TEXTURE_2D, texture);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const bool quads = argc == 2 && std::strcmp(argv[1], "quads") == 0;
+    if (!quads && !(argc == 2 && std::strcmp(argv[1], "clear") == 0)) {
+        std::fprintf(stderr, "usage: %s clear|quads\n", argv[0]);
+        return 2;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) fail("SDL_Init");
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_Window* window = SDL_CreateWindow("Druvel", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, window_size,
+                                          window_size, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    if (window == nullptr) fail("SDL_CreateWindow");
+    if (SDL_GL_CreateContext(window) == nullptr) fail("SDL_GL_CreateContext");
+    SDL_GL_SetSwapInterval(0);
+    const Gl gl;
+
+    std::array<GLuint, 4> buffers{};
+    if (quads) {
+        const GLuint program = gl.CreateProgram();
+        gl.AttachShader(program, compile(gl, GL_VERTEX_SHADER, vertex_source));
+        gl.AttachShader(program, compile(gl, GL_FRAGMENT_SHADER, fragment_source));
+        gl.BindAttribLocation(program, 0, "a_pos");
+        gl.BindAttribLocation(program, 1, "a_uv");
+        gl.LinkProgram(program);
+        gl.UseProgram(program);
+        gl.Uniform1i(gl.GetUniformLocation(program, "u_texture"), 0);
+        buffers = make_quads(gl);
+        make_texture(gl);
+        gl.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        gl.Enable(GL_BLEND);
+        gl.EnableVertexAttribArray(0);
+        gl.EnableVertexAttribArray(1);
+    }
+    gl.Viewport(0, 0, window_size, window_size);
+    // The Blue room's background, so that the first frame is recognised as the game's is.
+    gl.ClearColor(141.0f / 255.0f, 150.0f / 255.0f, 179.0f / 255.0f, 1.0f);
+
+    for (;;) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_QUIT) return EXIT_SUCCESS;
+        }
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        if (quads) {
+            for (const GLuint buffer : buffers) {
+                gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
+                gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, nullptr);
+                gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<const void*>(8));
+                gl.DrawArrays(GL_TRIANGLES, 0, 6);
+            }
+        }
+        SDL_GL_SwapWindow(window);
+    }
+}
