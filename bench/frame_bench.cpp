@@ -27,7 +27,8 @@ namespace {
 platform::Window& offscreen_window()
 {
     static platform::Window window = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        // Headless unless SDL_VIDEODRIVER names another driver (a hint gives way to the variable).
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) std::abort();
         return platform::create_window("Druvel", base::window_size, base::window_size);
     }();

@@ -1,17 +1,66 @@
 #include "base/fatal.hpp"
 
+#include <SDL.h>
 #include <spdlog/spdlog.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <io.h>
+#include <windows.h>
+#endif
 
 namespace druvel::base {
 
+namespace {
+
+constexpr const char* box_title = "Druvel";
+
+#ifdef _WIN32
+void show_message_box(const char* title, const char* message)
+{
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, message, nullptr);
+}
+
+bool standard_error_is_file_or_pipe()
+{
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stderr)));
+    const DWORD type = GetFileType(handle);
+    return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE;
+}
+#endif
+
+} // namespace
+
+ErrorBox fatal_error_box()
+{
+#ifdef _WIN32
+    return standard_error_is_file_or_pipe() ? nullptr : &show_message_box;
+#else
+    return nullptr;
+#endif
+}
+
+void report_fatal(std::string_view message, ErrorBox box)
+{
+    const std::string text = "fatal error: " + std::string(message);
+    spdlog::default_logger_raw()->flush();
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    if (box != nullptr) box(box_title, text.c_str());
+}
+
 void fatal(std::string_view message)
 {
-    spdlog::default_logger_raw()->flush();
-    std::fprintf(stderr, "fatal error: %.*s\n", static_cast<int>(message.size()), message.data());
-    std::fflush(stderr);
+    report_fatal(message, fatal_error_box());
     // _Exit: the detached audio thread may be inside the mixer; running static destructors
     // under it would turn a clean report into a crash.
     std::_Exit(EXIT_FAILURE);

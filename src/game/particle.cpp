@@ -1,8 +1,7 @@
 #include "game/particle.hpp"
 
+#include "game/portable_math.hpp"
 #include "game/time_step.hpp"
-
-#include <cmath>
 
 namespace druvel::game {
 
@@ -44,7 +43,8 @@ void emit_particle(std::vector<Particle>& particles, Rng& rng, Vec2 feet, float 
     const float angle = uniform(rng, 45.0f, 135.0f) * radians_per_degree;
     const float speed = uniform(rng, 0.0f, max_speed);
     const float offset = uniform(rng, -scatter, scatter);
-    particles.push_back({feet.x + offset, feet.y, std::cos(angle) * speed, std::sin(angle) * speed, 0.0f});
+    particles.push_back(
+        {feet.x + offset, feet.y, portable_cos(angle) * speed, portable_sin(angle) * speed, 0.0f});
 }
 
 } // namespace druvel::game

@@ -1,5 +1,7 @@
 #include "game/shades.hpp"
 
+#include "game/portable_math.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,7 +11,7 @@ namespace {
 
 std::uint8_t to_byte(float channel)
 {
-    const float scaled = std::round(channel * 255.0f); // halves away from zero
+    const float scaled = round_half_away(channel * 255.0f);
     return static_cast<std::uint8_t>(std::clamp(scaled, 0.0f, 255.0f));
 }
 

@@ -24,10 +24,11 @@ fail() {
   exit 1
 }
 
-# Starts Xvfb on the first free display number from 90 and exports DISPLAY.
+# Starts Xvfb on the first free display number from $E2E_FIRST_DISPLAY to $E2E_LAST_DISPLAY
+# (90 to 140 when unset) and exports DISPLAY.
 start_display() {
   local number
-  for number in $(seq 90 140); do
+  for number in $(seq "${E2E_FIRST_DISPLAY:-90}" "${E2E_LAST_DISPLAY:-140}"); do
     [[ -e /tmp/.X11-unix/X$number || -e /tmp/.X$number-lock ]] && continue
     # -noreset: by default the server resets when its last client leaves (here xdpyinfo), and a
     # game connecting during that reset is refused and would fall back to a driver without X.

@@ -5,7 +5,6 @@
 
 #include <SDL.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace druvel::test {
@@ -21,7 +20,8 @@ struct ProcessContext {
 ProcessContext& process_context()
 {
     static ProcessContext* context = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        // Headless unless SDL_VIDEODRIVER names another driver (a hint gives way to the variable).
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         platform::start_video();
         auto* made = new ProcessContext;
         made->window = platform::create_window("Druvel GL test", 675, 675);

@@ -4,6 +4,7 @@
 #include "platform/native/audio/audio_output.hpp"
 #include "platform/native/audio/fill_output.hpp"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -57,15 +58,6 @@ template <class Ready> bool wait_for(Ready ready)
     return true;
 }
 
-void set_environment(const char* name, const char* value)
-{
-#ifdef _WIN32
-    _putenv_s(name, value);
-#else
-    setenv(name, value, 1);
-#endif
-}
-
 #ifdef _WIN32
 constexpr const char* null_device = "NUL";
 #else
@@ -83,6 +75,17 @@ std::string compare_disk_stream(const std::filesystem::path& path, const mixer::
                                 std::future<std::string>& failure)
 {
     constexpr std::size_t wanted = 3 * 4096; // a few device buffers of the library's default size
+#ifdef _WIN32
+    // On Windows SDL's disk writer opens its file for itself alone, so it is read once the device
+    // is closed (by ending SDL's audio), after growing well past the silence and the samples wanted.
+    constexpr std::uintmax_t enough_bytes = 4 * wanted * sizeof(float);
+    wait_for([&] {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(path, error);
+        return !error && size >= enough_bytes;
+    });
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+#endif
     std::vector<float> samples;
     std::size_t start = 0;
     const bool written = wait_for([&] {
@@ -121,8 +124,8 @@ std::string check_disk_stream()
         std::filesystem::path(testing::TempDir()) /
         ("druvel_audio_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
          ".raw");
-    set_environment("SDL_AUDIODRIVER", "disk");
-    set_environment("SDL_DISKAUDIOFILE", path.string().c_str());
+    SDL_setenv("SDL_AUDIODRIVER", "disk", 1);
+    SDL_setenv("SDL_DISKAUDIOFILE", path.string().c_str(), 1);
     const mixer::Sound sound = test_sound();
     auto mixer = std::make_shared<mixer::Mixer>();
     mixer->play(sound, 0.5f, true);
@@ -145,7 +148,7 @@ TEST(AudioOutputDeathTest, DiskDriverReceivesTheMixedStream)
 // Without an output device the start-up thread reports it and ends; the game side carries on.
 std::string check_without_device()
 {
-    set_environment("SDL_AUDIODRIVER", "druvel_no_such_driver");
+    SDL_setenv("SDL_AUDIODRIVER", "druvel_no_such_driver", 1);
     auto mixer = std::make_shared<mixer::Mixer>();
     std::promise<void> reported;
     start_audio_thread(mixer, [&](std::string_view message) {
@@ -174,8 +177,8 @@ TEST(AudioOutputDeathTest, NoDeviceIsReportedAndTheGameRunsOn)
 // error is reported and no mixing pass runs after it.
 std::string check_lost_device()
 {
-    set_environment("SDL_AUDIODRIVER", "disk");
-    set_environment("SDL_DISKAUDIOFILE", "/dev/full");
+    SDL_setenv("SDL_AUDIODRIVER", "disk", 1);
+    SDL_setenv("SDL_DISKAUDIOFILE", "/dev/full", 1);
     auto mixer = std::make_shared<mixer::Mixer>();
     const mixer::VoiceId id = mixer->play(test_sound(), 1.0f, true);
     std::promise<void> reported;
@@ -203,9 +206,9 @@ TEST(AudioOutputDeathTest, LostDeviceEndsTheStream)
 // driver lets it (no delay, writing to the null device); the short voices are all retired by passes.
 std::string check_playing_while_streaming()
 {
-    set_environment("SDL_AUDIODRIVER", "disk");
-    set_environment("SDL_DISKAUDIOFILE", null_device);
-    set_environment("SDL_DISKAUDIODELAY", "0");
+    SDL_setenv("SDL_AUDIODRIVER", "disk", 1);
+    SDL_setenv("SDL_DISKAUDIOFILE", null_device, 1);
+    SDL_setenv("SDL_DISKAUDIODELAY", "0", 1);
     auto mixer = std::make_shared<mixer::Mixer>();
     const mixer::VoiceId music = mixer->play(test_sound(), 0.5f, true);
     start_audio_thread(mixer, [](std::string_view message) { report_audio_failure(message); });

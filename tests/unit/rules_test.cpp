@@ -1,4 +1,5 @@
 #include "game/particle.hpp"
+#include "game/portable_math.hpp"
 #include "game/rng.hpp"
 #include "game/rules.hpp"
 #include "game/time_step.hpp"
@@ -157,7 +158,7 @@ TEST(SoundCues, LandingPlaysTheLandSoundAndPuffsTenMotes)
         const float angle = uniform(draws, 45.0f, 135.0f) * 0.017453292f;
         const float speed = uniform(draws, 0.0f, 2.0f);
         const float scatter = uniform(draws, -0.25f, 0.25f);
-        EXPECT_EQ(p, (Particle{p0.x + scatter, p0.y - 0.5f, std::cos(angle) * speed, std::sin(angle) * speed,
+        EXPECT_EQ(p, (Particle{p0.x + scatter, p0.y - 0.5f, portable_cos(angle) * speed, portable_sin(angle) * speed,
                                0.0f}));
         EXPECT_GT(p.vy, 0.0f);
     }

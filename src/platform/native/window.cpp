@@ -1,11 +1,14 @@
 #include "platform/native/window.hpp"
 
 #include "base/fatal.hpp"
+#include "platform/native/logging.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <expected>
 #include <string>
+#include <utility>
 
 namespace druvel::platform {
 
@@ -16,14 +19,15 @@ namespace {
     base::fatal(std::string(what) + ": " + SDL_GetError());
 }
 
-void request_context()
+// OpenGL ES 2.0, or the desktop OpenGL fallback, with RGBA 8888, depth 24, stencil 8, no
+// multisampling, hardware accelerated. The framebuffer is deliberately not asked to be
+// sRGB-capable: through EGL that makes the driver encode every written colour, and the game's
+// colours must come out exact.
+void request_context(SDL_GLprofile profile, int major, int minor)
 {
-    // OpenGL ES 2.0 exactly, RGBA 8888, depth 24, stencil 8, no multisampling, hardware
-    // accelerated. The framebuffer is deliberately not asked to be sRGB-capable: through EGL that
-    // makes the driver encode every written colour, and the game's colours must come out exact.
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, profile);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minor);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
@@ -63,6 +67,61 @@ bool asked_for(std::string_view driver)
     return false;
 }
 
+// The window with the context last requested, that context current; or SDL's error, with
+// nothing left open.
+std::expected<Window, std::string> open_window(const std::string& title, std::uint32_t width,
+                                               std::uint32_t height)
+{
+    Window window;
+    window.handle = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                     static_cast<int>(width), static_cast<int>(height),
+                                     SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    if (window.handle == nullptr) return std::unexpected(std::string(SDL_GetError()));
+    window.context = SDL_GL_CreateContext(window.handle);
+    if (window.context == nullptr) {
+        std::string error = SDL_GetError();
+        SDL_DestroyWindow(window.handle);
+        return std::unexpected(std::move(error));
+    }
+    if (SDL_GL_MakeCurrent(window.handle, window.context) != 0)
+        fatal_sdl("could not make the OpenGL context current");
+    return window;
+}
+
+const char* gl_string(GLenum name)
+{
+    const auto get_string = reinterpret_cast<PFNGLGETSTRINGPROC>(SDL_GL_GetProcAddress("glGetString"));
+    const GLubyte* text = get_string != nullptr ? get_string(name) : nullptr;
+    return text != nullptr ? reinterpret_cast<const char*>(text) : "?";
+}
+
+// OpenGL ES 2.0 first. Where no ES context can be had (Wine offers no WGL ES profile), a desktop
+// OpenGL 2.1 or newer compatibility context with GL_ARB_ES2_compatibility runs the same #version 100
+// shaders through the same function table and draws the same frames.
+Window open_window_with_context(const std::string& title, std::uint32_t width, std::uint32_t height)
+{
+    request_context(SDL_GL_CONTEXT_PROFILE_ES, 2, 0);
+    auto es = open_window(title, width, height);
+    if (es) return *es;
+
+    request_context(SDL_GL_CONTEXT_PROFILE_COMPATIBILITY, 2, 1);
+    auto desktop = open_window(title, width, height);
+    if (desktop && !SDL_GL_ExtensionSupported("GL_ARB_ES2_compatibility")) {
+        const std::string version = gl_string(GL_VERSION);
+        SDL_GL_DeleteContext(desktop->context);
+        SDL_DestroyWindow(desktop->handle);
+        desktop = std::unexpected("OpenGL " + version + " has no GL_ARB_ES2_compatibility");
+    }
+    if (!desktop) {
+        base::fatal("could not create an OpenGL ES 2.0 context (" + es.error() +
+                    ") nor a desktop OpenGL 2.1 context with GL_ARB_ES2_compatibility (" + desktop.error() +
+                    ")");
+    }
+    native_log().info("No OpenGL ES 2.0 context ({}); drawing through desktop OpenGL {} on {}", es.error(),
+                      gl_string(GL_VERSION), gl_string(GL_RENDERER));
+    return *desktop;
+}
+
 void* lookup_proc(const char* name)
 {
     return SDL_GL_GetProcAddress(name);
@@ -85,16 +144,7 @@ void start_video()
 
 Window create_window(std::string_view title, std::uint32_t width, std::uint32_t height)
 {
-    request_context();
-    Window window;
-    window.handle = SDL_CreateWindow(std::string(title).c_str(), SDL_WINDOWPOS_UNDEFINED,
-                                     SDL_WINDOWPOS_UNDEFINED, static_cast<int>(width),
-                                     static_cast<int>(height), SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    if (window.handle == nullptr) fatal_sdl("could not create the window");
-    window.context = SDL_GL_CreateContext(window.handle);
-    if (window.context == nullptr) fatal_sdl("could not create an OpenGL ES 2.0 context");
-    if (SDL_GL_MakeCurrent(window.handle, window.context) != 0)
-        fatal_sdl("could not make the OpenGL context current");
+    Window window = open_window_with_context(std::string(title), width, height);
     // Frames are not paced by vertical sync; a driver that cannot turn it off keeps its own.
     SDL_GL_SetSwapInterval(0);
     return window;

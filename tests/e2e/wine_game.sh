@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The Windows game under Wine in a real X server (Xvfb):
+# - the window "Druvel" appears with a 675 x 675 client area, drawing through the desktop OpenGL
+#   fallback (logged at info level), and shows the Blue room exactly, pixel for pixel, as the
+#   Linux game does;
+# - holding D (real key presses) walks the player into the Green block;
+# - a close request (WM_DELETE_WINDOW to Wine's X window) ends it with status 0;
+# - with no usable video driver, started from a console (wine cmd /c), the fatal error appears on
+#   that console and in a message box titled "Druvel", and the exit status is not 0.
+# Usage: wine_game.sh <druvel.exe> <x11_close_request> [<Linux druvel>]
+# Without the Linux game the Blue room is checked by its colours only. WINEPREFIX names an
+# initialised prefix (scripts/windows.sh makes one); every wait is bounded.
+source "$(dirname "$0")/lib.sh"
+GAME=$1
+CLOSE_REQUEST=$2
+LINUX_GAME=${3:-}
+[[ -n "${WINEPREFIX:-}" ]] || fail "WINEPREFIX is not set"
+export WINEDEBUG=-all
+
+blue_background="141,150,179"
+green_background="141,179,147"
+
+# Wine's own processes (wineserver, services) must not outlive the test.
+wine_cleanup() {
+  xdotool keyup d 2>/dev/null || true
+  cleanup
+  timeout 20 wineserver -k 2>/dev/null || true
+}
+trap wine_cleanup EXIT
+
+# Prints the id of a visible window titled "Druvel" (waits up to $1 seconds), making sure the
+# process given as $2 is still alive.
+wait_for_druvel_window() {
+  local timeout=$1 pid=$2 id
+  for _ in $(seq 1 $((timeout * 10))); do
+    id=$(xdotool search --onlyvisible --name '^Druvel$' 2>/dev/null | head -n 1 || true)
+    if [[ -n "$id" ]]; then
+      echo "$id"
+      return 0
+    fi
+    kill -0 "$pid" 2>/dev/null || fail "the game ended before its window appeared: $(cat "$WORK_DIR/stderr")"
+    sleep 0.1
+  done
+  fail "no window titled Druvel appeared; the windows are:
+$(xwininfo -root -tree 2>&1 | head -n 20)
+and standard error says: $(cat "$WORK_DIR/stderr")"
+}
+
+# Saves the window's 675 x 675 client area as seen on the screen.
+screenshot() {
+  local window=$1 file=$2 left top
+  read -r left top < <(window_origin "$window")
+  import -window root -crop "675x675+$left+$top" +repage "$file"
+}
+
+start_display
+
+# The reference: the Linux game's Blue room, once its first frames are up.
+if [[ -n "$LINUX_GAME" ]]; then
+  start_game "$LINUX_GAME" SDL_AUDIODRIVER=dummy
+  window=$(wait_for_druvel_window 30 "$GAME_PID")
+  read -r left top < <(window_origin "$window")
+  wait_for_pixel "$((left + 337)) $((top + 337))" "$blue_background" 20
+  sleep 1
+  screenshot "$window" "$WORK_DIR/linux.png"
+  "$CLOSE_REQUEST" "$window" || fail "could not send the close request to the Linux game"
+  wait_for_exit
+  [[ "$EXIT_STATUS" == 0 ]] || fail "the Linux game ended with status $EXIT_STATUS"
+fi
+
+# The Windows game. Wine passes the environment on to it.
+SDL_AUDIODRIVER=dummy DRUVEL_LOG=info wine "$GAME" >"$WORK_DIR/stdout" 2>"$WORK_DIR/stderr" &
+GAME_PID=$!
+window=$(wait_for_druvel_window 60 "$GAME_PID")
+geometry=$(xwininfo -id "$window")
+width=$(awk '/Width:/ {print $2}' <<<"$geometry")
+height=$(awk '/Height:/ {print $2}' <<<"$geometry")
+[[ "$width" == 675 && "$height" == 675 ]] || fail "client area is ${width}x${height}, not 675x675"
+read -r left top < <(window_origin "$window")
+open_cell="$((left + 337)) $((top + 337))" # the centre of cell (7, 7), open in both rooms
+wait_for_pixel "$open_cell" "$blue_background" 30
+grep -q "info druvel::platform::native\] No OpenGL ES 2.0 context (.*); drawing through desktop OpenGL" \
+  "$WORK_DIR/stderr" || fail "the desktop OpenGL fallback was not logged: $(cat "$WORK_DIR/stderr")"
+sed -n 's/.*drawing through desktop OpenGL/desktop OpenGL under Wine:/p' "$WORK_DIR/stderr"
+
+if [[ -n "$LINUX_GAME" ]]; then
+  sleep 1
+  screenshot "$window" "$WORK_DIR/wine.png"
+  differing=$(compare -metric AE "$WORK_DIR/linux.png" "$WORK_DIR/wine.png" null: 2>&1 || true)
+  if [[ "$differing" != 0 ]]; then
+    mkdir -p "${E2E_KEEP_DIR:-/tmp}"
+    cp "$WORK_DIR/linux.png" "$WORK_DIR/wine.png" "${E2E_KEEP_DIR:-/tmp}/"
+    fail "the Blue room under Wine differs from Linux in $differing pixels (kept in ${E2E_KEEP_DIR:-/tmp})"
+  fi
+  echo "Blue room: identical to the Linux game's, pixel for pixel"
+fi
+
+focus_window "$window"
+xdotool keydown d
+wait_for_pixel "$open_cell" "$green_background" 30
+xdotool keyup d
+echo "walked into the Green room"
+
+"$CLOSE_REQUEST" "$window" || fail "could not send the close request"
+wait_for_exit
+[[ "$EXIT_STATUS" == 0 ]] || fail "exit status $EXIT_STATUS after a close request: $(cat "$WORK_DIR/stderr")"
+echo "closed with status 0"
+
+# A fatal error, forced by asking for a video driver that does not exist, with the game started
+# from Wine's console (a terminal, as cmd or PowerShell would be).
+SDL_VIDEODRIVER=druvel_no_such_driver script -qfec "wine cmd /c $(printf '%q' "$GAME")" /dev/null \
+  </dev/null >"$WORK_DIR/console" 2>&1 &
+GAME_PID=$!
+box=$(wait_for_druvel_window 60 "$GAME_PID")
+box_size=$(xwininfo -id "$box" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+[[ "$box_size" != 675x675 ]] || fail "a game window appeared instead of the error box"
+"$CLOSE_REQUEST" "$box" || fail "could not close the message box"
+wait_for_exit
+[[ "$EXIT_STATUS" != 0 ]] || fail "the fatal error ended the game with status 0"
+# The console draws each character with its own escape sequences; a cursor step is a space.
+console=$(sed -e 's/\x1b\[1C/ /g' -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$WORK_DIR/console" | tr -d '\r')
+grep -q "fatal error: .*druvel_no_such_driver" <<<"$console" ||
+  fail "the console did not show the fatal error; it shows: $console"
+echo "fatal error on the console and in a $box_size box titled Druvel, status $EXIT_STATUS"
+echo "wine game test passed"
