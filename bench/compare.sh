@@ -11,7 +11,7 @@
 #   mixing       one mixing pass, per output sample and voice, against a plain saturating add
 #
 # Usage: bench/compare.sh [rounds]   (default 5). NAME=value pairs in the environment reach both
-# programs (e.g. SDL_VIDEO_X11_FORCE_EGL=0 for GLX). The two programs of a pair run one after the
+# programs (e.g. SDL_VIDEO_X11_FORCE_EGL=1 for EGL). The two programs of a pair run one after the
 # other, in alternating order, against one private Xvfb that a GL client has warmed first (the
 # first GL client of a fresh server is several times slower than later ones). Each figure is
 # printed with its median and range over the rounds; ratios are taken round by round.

@@ -10,7 +10,7 @@
 #       driver; every 10 s the resident memory and the frames presented so far; at the end a
 #       close request that must end the game with status 0. Default: 30 minutes.
 #
-# NAME=value pairs go into the game's environment, e.g. SDL_VIDEO_X11_FORCE_EGL=0 for GLX.
+# NAME=value pairs go into the game's environment, e.g. SDL_VIDEO_X11_FORCE_EGL=1 for EGL.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-}
@@ -60,7 +60,7 @@ run_close_tries() {
     window=$(wait_for_window)
     play_with_keys "$window"
     status=0
-    took=$("$CLOSE_REQUEST" "$window" 500) || status=$?
+    took=$("$CLOSE_REQUEST" "$window" 500 "$GAME_PID") || status=$?
     xdotool keyup a 2>/dev/null || true
     if ((status == 0)); then
       wait_for_exit

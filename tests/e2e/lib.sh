@@ -73,10 +73,10 @@ start_game() {
   GAME_PID=$!
 }
 
-# Prints the id of the game's window once it is mapped (waits up to 30 s).
+# Prints the id of the game's window once it is mapped (waits up to $1 seconds, 30 by default).
 wait_for_window() {
-  local id
-  for _ in $(seq 1 300); do
+  local id timeout=${1:-30}
+  for _ in $(seq 1 $((timeout * 10))); do
     id=$(xdotool search --onlyvisible --name '^Druvel$' 2>/dev/null | head -n 1 || true)
     if [[ -n "$id" ]]; then
       echo "$id"
@@ -117,11 +117,11 @@ play_with_keys() {
 }
 
 # Sends the close request and requires the game to be gone within half a second with status 0.
-# Sets CLOSE_TOOK to how long the window outlived the request, in milliseconds. Not for $(...),
+# Sets CLOSE_TOOK to how long the process outlived the request, in milliseconds. Not for $(...),
 # like wait_for_exit.
 close_within_half_a_second() {
   local window=$1 close_request=$2
-  CLOSE_TOOK=$("$close_request" "$window" 500) ||
+  CLOSE_TOOK=$("$close_request" "$window" 500 "$GAME_PID") ||
     fail "the game was still running half a second after the close request ($CLOSE_TOOK ms)"
   wait_for_exit
   [[ "$EXIT_STATUS" == 0 ]] || fail "exit status $EXIT_STATUS after a close request"

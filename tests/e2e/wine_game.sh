@@ -28,24 +28,6 @@ wine_cleanup() {
 }
 trap wine_cleanup EXIT
 
-# Prints the id of a visible window titled "Druvel" (waits up to $1 seconds), making sure the
-# process given as $2 is still alive.
-wait_for_druvel_window() {
-  local timeout=$1 pid=$2 id
-  for _ in $(seq 1 $((timeout * 10))); do
-    id=$(xdotool search --onlyvisible --name '^Druvel$' 2>/dev/null | head -n 1 || true)
-    if [[ -n "$id" ]]; then
-      echo "$id"
-      return 0
-    fi
-    kill -0 "$pid" 2>/dev/null || fail "the game ended before its window appeared: $(cat "$WORK_DIR/stderr")"
-    sleep 0.1
-  done
-  fail "no window titled Druvel appeared; the windows are:
-$(xwininfo -root -tree 2>&1 | head -n 20)
-and standard error says: $(cat "$WORK_DIR/stderr")"
-}
-
 # Saves the window's 675 x 675 client area as seen on the screen.
 screenshot() {
   local window=$1 file=$2 left top
@@ -58,7 +40,7 @@ start_display
 # The reference: the Linux game's Blue room, once its first frames are up.
 if [[ -n "$LINUX_GAME" ]]; then
   start_game "$LINUX_GAME" SDL_AUDIODRIVER=dummy
-  window=$(wait_for_druvel_window 30 "$GAME_PID")
+  window=$(wait_for_window 30)
   read -r left top < <(window_origin "$window")
   wait_for_pixel "$((left + 337)) $((top + 337))" "$blue_background" 20
   sleep 1
@@ -71,7 +53,7 @@ fi
 # The Windows game. Wine passes the environment on to it.
 SDL_AUDIODRIVER=dummy DRUVEL_LOG=info wine "$GAME" >"$WORK_DIR/stdout" 2>"$WORK_DIR/stderr" &
 GAME_PID=$!
-window=$(wait_for_druvel_window 60 "$GAME_PID")
+window=$(wait_for_window 60)
 geometry=$(xwininfo -id "$window")
 width=$(awk '/Width:/ {print $2}' <<<"$geometry")
 height=$(awk '/Height:/ {print $2}' <<<"$geometry")
@@ -111,7 +93,7 @@ echo "closed with status 0"
 SDL_VIDEODRIVER=druvel_no_such_driver script -qfec "wine cmd /c $(printf '%q' "$GAME")" /dev/null \
   </dev/null >"$WORK_DIR/console" 2>&1 &
 GAME_PID=$!
-box=$(wait_for_druvel_window 60 "$GAME_PID")
+box=$(wait_for_window 60)
 box_size=$(xwininfo -id "$box" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
 [[ "$box_size" != 675x675 ]] || fail "a game window appeared instead of the error box"
 "$CLOSE_REQUEST" "$box" || fail "could not close the message box"

@@ -1,12 +1,16 @@
 // Asks a window to close the way a window manager's close button does: it sends the
 // WM_DELETE_WINDOW message of the WM_PROTOCOLS client protocol.
-// Usage: x11_close_request <window id> [milliseconds]
-// With a time, it then waits that long at most for the window to be destroyed (which the X server
-// does when the owning process ends) and prints how long that took in milliseconds; the exit
-// status is 3 if the window outlived the time.
+// Usage: x11_close_request <window id> [milliseconds [process id]]
+// With a time, it then waits that long at most for the window's process to end (given its id) or
+// else for the window to be destroyed (which the X server does once the owning process has
+// ended), and prints how long that took in milliseconds; the exit status is 3 if it outlived the
+// time.
 #include <X11/Xlib.h>
 #include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,12 +36,24 @@ bool wait_for_destruction(Display* display, Window window, Clock::time_point dea
     }
 }
 
+// Whether the process ends before `deadline`. A process that is already gone counts as ended.
+bool wait_for_end(pid_t process, Clock::time_point deadline)
+{
+    const int handle = static_cast<int>(syscall(SYS_pidfd_open, process, 0));
+    if (handle < 0) return true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    pollfd ended{handle, POLLIN, 0};
+    const bool done = poll(&ended, 1, static_cast<int>(std::max<long long>(left, 0))) == 1;
+    close(handle);
+    return done;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: %s <window id> [milliseconds]\n", argv[0]);
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: %s <window id> [milliseconds [process id]]\n", argv[0]);
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -46,7 +62,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const Window window = std::strtoul(argv[1], nullptr, 0);
-    const bool wait = argc == 3;
+    const bool wait = argc >= 3;
+    const pid_t process = argc == 4 ? static_cast<pid_t>(std::strtol(argv[3], nullptr, 10)) : 0;
     if (wait) {
         XSelectInput(display, window, StructureNotifyMask);
         XSync(display, False);
@@ -70,10 +87,11 @@ int main(int argc, char** argv)
     int status = 0;
     if (wait) {
         const auto patience = std::chrono::milliseconds(std::strtol(argv[2], nullptr, 10));
-        const bool destroyed = wait_for_destruction(display, window, sent_at + patience);
+        const bool ended = process != 0 ? wait_for_end(process, sent_at + patience)
+                                        : wait_for_destruction(display, window, sent_at + patience);
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent_at);
         std::printf("%lld\n", static_cast<long long>(took.count()));
-        status = destroyed ? 0 : 3;
+        status = ended ? 0 : 3;
     }
     XCloseDisplay(display);
     return status;

@@ -16,9 +16,6 @@ namespace {
 
 using namespace testing;
 using enum TileKind;
-using game::Key;
-using game::KeyDown;
-using game::KeyUp;
 
 Room room_from(const std::string& text)
 {

@@ -15,9 +15,6 @@ namespace {
 
 using namespace testing;
 using enum TileKind;
-using game::Key;
-using game::KeyDown;
-using game::KeyUp;
 
 // Steps with `input` held until an entry begins; the number of steps taken, or 0 if none began.
 int walk_until_entry(Game& game, int limit = 600)

@@ -16,14 +16,6 @@ namespace {
 
 using namespace testing;
 using enum TileKind;
-using game::Key;
-using game::KeyDown;
-using game::KeyUp;
-using game::MouseButton;
-using game::MouseDown;
-using game::MouseMove;
-using game::MouseUp;
-using game::MouseWheel;
 
 using Heard = std::vector<HeardVoice>;
 

@@ -81,8 +81,10 @@ void run(std::string_view title, std::uint32_t width, std::uint32_t height)
     end_process_on_interrupt();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 
-    // On X11 the ES context is made through EGL.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // On X11 the ES context is made through GLX: measured on Mesa, closing is as reliable as
+    // through EGL and frames come faster (SDL_VIDEO_X11_FORCE_EGL=1 in the environment still
+    // chooses EGL).
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
 
     // Decoding the sounds and sprites needs no window: it runs while the window and its context
     // come up, which takes most of start-up.
