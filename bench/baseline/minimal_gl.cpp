@@ -4,7 +4,9 @@
 //
 //     minimal_gl clear   every frame is only cleared, to the Blue room's background
 //     minimal_gl quads   every frame also draws four textured, blended quads (one covering the
-//                        window, three small ones), each with a draw call of its own
+//                        window, three small ones), each with a draw call of its own, shaded as
+//                        the game shades its quads: the texel times a fade, times the vertex's
+//                        colour
 //
 // It reads no files and plays no sound.
 #include <SDL.h>
@@ -46,6 +48,7 @@ struct Gl {
     PFNGLUSEPROGRAMPROC UseProgram = load<PFNGLUSEPROGRAMPROC>("glUseProgram");
     PFNGLGETUNIFORMLOCATIONPROC GetUniformLocation = load<PFNGLGETUNIFORMLOCATIONPROC>("glGetUniformLocation");
     PFNGLUNIFORM1IPROC Uniform1i = load<PFNGLUNIFORM1IPROC>("glUniform1i");
+    PFNGLUNIFORM1FPROC Uniform1f = load<PFNGLUNIFORM1FPROC>("glUniform1f");
     PFNGLGENBUFFERSPROC GenBuffers = load<PFNGLGENBUFFERSPROC>("glGenBuffers");
     PFNGLBINDBUFFERPROC BindBuffer = load<PFNGLBINDBUFFERPROC>("glBindBuffer");
     PFNGLBUFFERDATAPROC BufferData = load<PFNGLBUFFERDATAPROC>("glBufferData");
@@ -65,19 +68,25 @@ struct Gl {
 constexpr const char* vertex_source = R"(#version 100
 attribute highp vec2 a_pos;
 attribute highp vec2 a_uv;
+attribute highp vec4 a_color;
 varying highp vec2 v_uv;
+varying highp vec4 v_color;
 void main()
 {
     v_uv = a_uv;
+    v_color = a_color;
     gl_Position = vec4(a_pos, 0.0, 1.0);
 })";
 
 constexpr const char* fragment_source = R"(#version 100
 varying highp vec2 v_uv;
+varying highp vec4 v_color;
 uniform sampler2D u_texture;
+uniform highp float u_alpha;
 void main()
 {
-    gl_FragColor = texture2D(u_texture, v_uv);
+    highp vec4 texel = texture2D(u_texture, v_uv);
+    gl_FragColor = vec4(texel.rgb * u_alpha, texel.a * u_alpha) * v_color;
 })";
 
 GLuint compile(const Gl& gl, GLenum kind, const char* source)
@@ -88,7 +97,8 @@ GLuint compile(const Gl& gl, GLenum kind, const char* source)
     return shader;
 }
 
-// Four quads in clip space: the whole window, then three small ones; x, y, u, v per vertex.
+// Four quads in clip space: the whole window, then three small ones; x, y, u, v and a white
+// r, g, b, a per vertex.
 std::array<GLuint, 4> make_quads(const Gl& gl)
 {
     const std::array<std::array<float, 4>, 4> corners{{
@@ -101,8 +111,9 @@ std::array<GLuint, 4> make_quads(const Gl& gl)
     gl.GenBuffers(4, buffers.data());
     for (std::size_t i = 0; i < corners.size(); ++i) {
         const auto [x0, y0, x1, y1] = corners[i];
-        const float vertices[] = {x0, y0, 0, 1, x1, y0, 1, 1, x0, y1, 0, 0,
-                                  x1, y0, 1, 1, x1, y1, 1, 0, x0, y1, 0, 0};
+        const float vertices[] = {x0, y0, 0, 1, 1, 1, 1, 1, x1, y0, 1, 1, 1, 1, 1, 1,
+                                  x0, y1, 0, 0, 1, 1, 1, 1, x1, y0, 1, 1, 1, 1, 1, 1,
+                                  x1, y1, 1, 0, 1, 1, 1, 1, x0, y1, 0, 0, 1, 1, 1, 1};
         gl.BindBuffer(GL_ARRAY_BUFFER, buffers[i]);
         gl.BufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STATIC_DRAW);
     }
@@ -164,15 +175,18 @@ int main(int argc, char** argv)
         gl.AttachShader(program, compile(gl, GL_FRAGMENT_SHADER, fragment_source));
         gl.BindAttribLocation(program, 0, "a_pos");
         gl.BindAttribLocation(program, 1, "a_uv");
+        gl.BindAttribLocation(program, 2, "a_color");
         gl.LinkProgram(program);
         gl.UseProgram(program);
         gl.Uniform1i(gl.GetUniformLocation(program, "u_texture"), 0);
+        gl.Uniform1f(gl.GetUniformLocation(program, "u_alpha"), 1.0f);
         buffers = make_quads(gl);
         make_texture(gl);
         gl.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         gl.Enable(GL_BLEND);
         gl.EnableVertexAttribArray(0);
         gl.EnableVertexAttribArray(1);
+        gl.EnableVertexAttribArray(2);
     }
     gl.Viewport(0, 0, window_size, window_size);
     // The Blue room's background, so that the first frame is recognised as the game's is.
@@ -187,8 +201,9 @@ int main(int argc, char** argv)
         if (quads) {
             for (const GLuint buffer : buffers) {
                 gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
-                gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, nullptr);
-                gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<const void*>(8));
+                gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 32, nullptr);
+                gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(8));
+                gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(16));
                 gl.DrawArrays(GL_TRIANGLES, 0, 6);
             }
         }
