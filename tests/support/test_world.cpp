@@ -2,9 +2,12 @@
 
 #include "base/fatal.hpp"
 #include "game/builtin_rooms.hpp"
+#include "game/room.hpp"
 #include "game/update.hpp"
 #include "game_atlas.hpp"
 #include "graphics/sprite_program.hpp"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <iomanip>
@@ -21,6 +24,13 @@ mixer::Sound sound_of(std::size_t length, std::int16_t value)
 }
 
 } // namespace
+
+Room room_from(const std::string& text)
+{
+    auto room = parse_room(text);
+    EXPECT_TRUE(room.has_value()) << room.error();
+    return room.value_or(Room{});
+}
 
 Game make_test_world()
 {

@@ -16,6 +16,10 @@ namespace druvel::game::testing {
 
 Game make_test_world();
 
+// The room of a room text; a text the parser refuses fails the test (with the parser's message)
+// and gives an empty room.
+Room room_from(const std::string& text);
+
 // Gives the game the drawing resources construction makes (the program, the meshes, the atlas and
 // room textures, the sprite sheets where the atlas puts them), with blank textures: enough to
 // draw frames against the recording GL.

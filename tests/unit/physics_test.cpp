@@ -17,13 +17,6 @@ namespace {
 using namespace testing;
 using enum TileKind;
 
-Room room_from(const std::string& text)
-{
-    auto room = parse_room(text);
-    EXPECT_TRUE(room.has_value());
-    return room.value_or(Room{});
-}
-
 std::string lines_of(int count, const std::string& line)
 {
     std::string text;

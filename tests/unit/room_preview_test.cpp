@@ -1,6 +1,8 @@
 #include "game/room_preview.hpp"
 #include "game/room_shades.hpp"
 
+#include "test_world.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,12 +10,7 @@
 namespace druvel::game {
 namespace {
 
-Room room_from(const std::string& text)
-{
-    auto room = parse_room(text);
-    EXPECT_TRUE(room.has_value()) << room.error();
-    return room.value_or(Room{});
-}
+using testing::room_from;
 
 // A room of open space with the given cells set.
 Room open_room_with(std::initializer_list<std::tuple<int, int, TileKind>> cells)
