@@ -74,11 +74,11 @@ void add4(std::int32_t* sums, __m128i value)
 // Adds `count` consecutive samples of a sound, starting at `samples`, into `sums`.
 void add_run(std::int32_t* sums, const std::int16_t* samples, std::size_t count, float volume)
 {
-    std::size_t i = 0;
     if (volume == 0.0f) {
         // ±0 times any sample is a signed zero, which floors to 0: nothing to add.
         return;
     }
+    std::size_t i = 0;
     if (volume == 1.0f) {
         // At unit volume every sample from −32768 to 32767 comes back unchanged (the tests go
         // through all of them).
@@ -170,23 +170,15 @@ VoiceId Mixer::play(const Sound& sound, float volume, bool looping)
 void Mixer::set_volume(VoiceId id, float volume)
 {
     std::lock_guard guard(lock_);
-    for (Entry& entry : voices_) {
-        if (entry.id == id) {
-            entry.voice.volume = volume;
-            return;
-        }
-    }
+    if (const auto entry = std::ranges::find(voices_, id, &Entry::id); entry != voices_.end())
+        entry->voice.volume = volume;
 }
 
 void Mixer::set_looping(VoiceId id, bool looping)
 {
     std::lock_guard guard(lock_);
-    for (Entry& entry : voices_) {
-        if (entry.id == id) {
-            entry.voice.looping = looping;
-            return;
-        }
-    }
+    if (const auto entry = std::ranges::find(voices_, id, &Entry::id); entry != voices_.end())
+        entry->voice.looping = looping;
 }
 
 void Mixer::mix(std::span<std::int16_t> out)
@@ -223,9 +215,8 @@ void Mixer::mix(std::span<std::int16_t> out)
 std::optional<Voice> Mixer::voice(VoiceId id) const
 {
     std::lock_guard guard(lock_);
-    for (const Entry& entry : voices_) {
-        if (entry.id == id) return entry.voice;
-    }
+    if (const auto entry = std::ranges::find(voices_, id, &Entry::id); entry != voices_.end())
+        return entry->voice;
     return std::nullopt;
 }
 

@@ -97,8 +97,6 @@ class PacketReader {
 
     std::span<const std::uint8_t> bytes_;
     std::size_t fed_ = 0;
-
-  private:
     ogg_sync_state sync_{};
     ogg_stream_state stream_{};
     bool stream_started_ = false;

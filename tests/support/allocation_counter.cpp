@@ -26,8 +26,8 @@ void* allocate_aligned(std::size_t size, std::align_val_t alignment)
 #ifdef _WIN32
     return _aligned_malloc(size == 0 ? 1 : size, align);
 #else
-    // aligned_alloc wants a multiple of the alignment.
-    return std::aligned_alloc(align, (size + align) / align * align);
+    // aligned_alloc wants a size that is a multiple of the alignment (and not zero).
+    return std::aligned_alloc(align, ((size == 0 ? 1 : size) + align - 1) / align * align);
 #endif
 }
 
