@@ -1,5 +1,7 @@
 #include "base/fatal.hpp"
 
+#include "base/process_end.hpp"
+
 #include <SDL.h>
 #include <spdlog/spdlog.h>
 
@@ -60,10 +62,10 @@ void report_fatal(std::string_view message, ErrorBox box)
 
 void fatal(std::string_view message)
 {
+    // A close request that came first is already ending the game with status 0.
+    if (!claim_end_for_failure()) end_process_now(EXIT_SUCCESS);
     report_fatal(message, fatal_error_box());
-    // _Exit: the detached audio thread may be inside the mixer; running static destructors
-    // under it would turn a clean report into a crash.
-    std::_Exit(EXIT_FAILURE);
+    end_process_now(EXIT_FAILURE);
 }
 
 } // namespace druvel::base

@@ -1,15 +1,13 @@
 #include "platform/native/close_watch.hpp"
 
 #include "base/fatal.hpp"
+#include "base/process_end.hpp"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <spdlog/spdlog.h>
 
 #include <chrono>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -20,9 +18,24 @@ namespace {
 
 extern "C" void end_on_signal(int)
 {
-    // _Exit is safe in a signal handler; the log writes straight to standard error, which is
-    // unbuffered, so nothing is lost.
-    std::_Exit(EXIT_SUCCESS);
+    base::end_after_close();
+}
+
+// Ends the process on `signal`, unless the game was started with it ignored: a game started in
+// the background by a script or under nohup keeps ignoring the terminal's Ctrl-C, as any program
+// is expected to.
+void end_on(int signal)
+{
+#ifdef _WIN32
+    std::signal(signal, end_on_signal);
+#else
+    struct sigaction inherited {};
+    if (sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) return;
+    struct sigaction action {};
+    action.sa_handler = end_on_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+#endif
 }
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -72,16 +85,13 @@ Bool note_close_request(Display*, XEvent* event, XPointer argument)
 
 void end_process()
 {
-    spdlog::default_logger_raw()->flush();
-    std::fflush(stderr);
-    // Nothing is saved and the audio stream is not stopped: the process simply ends.
-    std::_Exit(EXIT_SUCCESS);
+    base::end_after_close();
 }
 
 void end_process_on_interrupt()
 {
-    std::signal(SIGINT, end_on_signal);
-    std::signal(SIGTERM, end_on_signal);
+    end_on(SIGINT);
+    end_on(SIGTERM);
 }
 
 void watch_for_close(const Window& window)

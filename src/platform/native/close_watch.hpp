@@ -16,12 +16,15 @@
 
 namespace druvel::platform {
 
-// Ends the process with status 0: flushes the log and standard error, then exits without running
-// destructors (the audio thread may be inside the mixer).
+// Ends the process with status 0 at once, without running destructors (the audio thread may be
+// inside the mixer). Nothing needs flushing: the log writes every record through as it is made,
+// and flushing from here could block behind a thread stuck writing to a full standard error.
+// A fatal error already being reported keeps its failure status.
 [[noreturn]] void end_process();
 
-// Lets SIGINT and SIGTERM end the process with status 0. Call before SDL starts, and tell SDL not
-// to install its own handlers (which only queue a quit event for the main thread).
+// Lets SIGINT and SIGTERM end the process with status 0, except a signal the game was started
+// with ignored. Call before SDL starts, and tell SDL not to install its own handlers (which only
+// queue a quit event for the main thread).
 void end_process_on_interrupt();
 
 // Starts the watcher thread for the window's close request where the window system allows it

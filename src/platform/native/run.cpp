@@ -16,6 +16,7 @@
 #include <SDL.h>
 #include <spdlog/spdlog.h>
 
+#include <cstdlib>
 #include <future>
 #include <memory>
 #include <string>
@@ -32,6 +33,19 @@ std::future<game::GameContent> start_loading_content()
     } catch (const std::system_error& error) {
         base::fatal(std::string("could not start the thread that loads the game's content: ") + error.what());
     }
+}
+
+// Mesa writes its shader cache from a thread of the lowest priority (nice 19). A process is gone
+// only once every one of its threads has run one last time, and on a busy machine that thread
+// waits for the processor: with the cache, one close in five under load took 0.7 to 2 s to end
+// the process; without it none took more than 0.15 s. The game compiles one small shader pair at
+// start-up, so the cache saves it next to nothing. A player who sets the variable keeps their
+// choice.
+void keep_the_driver_from_slowing_the_end()
+{
+#ifndef _WIN32
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+#endif
 }
 
 template <class Loop> void handle_event(Loop& loop, const SDL_Event& event, bool& exit_requested)
@@ -85,6 +99,7 @@ void run(std::string_view title, std::uint32_t width, std::uint32_t height)
     // through EGL and frames come faster (SDL_VIDEO_X11_FORCE_EGL=1 in the environment still
     // chooses EGL).
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
+    keep_the_driver_from_slowing_the_end();
 
     // Decoding the sounds and sprites needs no window: it runs while the window and its context
     // come up, which takes most of start-up.
