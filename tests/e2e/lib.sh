@@ -10,6 +10,7 @@ GAME_PID=""
 
 # Waits for the X server to be gone, so that the next test cannot meet it on the same display.
 cleanup() {
+  unload_machine
   [[ -n "$GAME_PID" ]] && kill "$GAME_PID" 2>/dev/null || true
   if [[ -n "$XVFB_PID" ]]; then
     kill "$XVFB_PID" 2>/dev/null || true
@@ -153,4 +154,23 @@ wait_for_pixel() {
     sleep 0.1
   done
   fail "pixel at $point is $seen, expected $want"
+}
+
+# Keeps both processors busy with two spinning processes for the rest of the test (the cleanup
+# ends them; each also ends by itself after ten minutes), as a player's machine is with a build or
+# a video running beside the game: closing must not depend on an idle machine.
+LOAD_PIDS=()
+load_machine() {
+  local count=${1:-2}
+  for _ in $(seq 1 "$count"); do
+    timeout 600 bash -c 'while :; do :; done' &
+    LOAD_PIDS+=($!)
+  done
+}
+
+unload_machine() {
+  ((${#LOAD_PIDS[@]} == 0)) && return 0
+  kill "${LOAD_PIDS[@]}" 2>/dev/null || true
+  wait "${LOAD_PIDS[@]}" 2>/dev/null || true
+  LOAD_PIDS=()
 }

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Closing ends the game, every time: in twenty tries, each with an X server of its own, the game
-# plays for three seconds with keys held down and must be gone within half a second of the close
-# request, with status 0.
+# Closing ends the game, every time, also on a busy machine: in twenty tries, each with an X server
+# of its own and with two spinning processes keeping both processors busy, the game plays for three
+# seconds with keys held down and must be gone within half a second of the close request, with
+# status 0.
 source "$(dirname "$0")/lib.sh"
 GAME=$1
 CLOSE_REQUEST=$2
 TRIES=20
 
+load_machine 2
 times=()
 for try in $(seq 1 $TRIES); do
   start_display
