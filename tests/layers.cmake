@@ -1,7 +1,9 @@
 # The layers of src/ look only down: every file may include its own layer's headers and those of
 # the layers below it, never one above. Run as a test:
 #     cmake -DSOURCE_DIR=<src> -P tests/layers.cmake
-# It fails, naming each offending include, when a file reaches up.
+# It fails, naming each offending include, when a file reaches up. Both forms of an include are
+# read, "layer/file.hpp" and <layer/file.hpp>: the compiler finds either through the same include
+# path. Only the layers' own folder names count, so <SDL.h> or <spdlog/spdlog.h> never do.
 
 # Each layer with the layers it may include (its own included), bottom first.
 set(layer_base base)
@@ -16,9 +18,9 @@ set(offences "")
 foreach(layer IN LISTS layers)
   file(GLOB_RECURSE files "${SOURCE_DIR}/${layer}/*.hpp" "${SOURCE_DIR}/${layer}/*.cpp")
   foreach(file IN LISTS files)
-    file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z_]+/")
+    file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][a-z_]+/")
     foreach(line IN LISTS includes)
-      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([a-z_]+)/.*$" "\\1" included "${line}")
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([a-z_]+)/.*$" "\\1" included "${line}")
       list(FIND layers "${included}" known)
       list(FIND layer_${layer} "${included}" allowed)
       if(known GREATER_EQUAL 0 AND allowed LESS 0)

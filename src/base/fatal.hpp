@@ -4,8 +4,11 @@
 // audio side).
 #pragma once
 
+#include <exception>
 #include <expected>
+#include <future>
 #include <sstream>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -36,6 +39,21 @@ template <class T, class E> T value_or_fatal(std::expected<T, E>&& result)
         fatal(message.str());
     }
     if constexpr (!std::is_void_v<T>) return std::move(*result);
+}
+
+// The value of work done on another thread that start-up cannot go on without. Whatever that
+// work threw (std::bad_alloc while decoding, say) is fatal: "<doing>: <what()>", or "<doing>: an
+// unknown error" for an exception that is no std::exception. Without this the exception would
+// leave `get` and end the process through std::terminate, with no report.
+template <class T> T get_or_fatal(std::future<T>& future, std::string_view doing)
+{
+    try {
+        return future.get();
+    } catch (const std::exception& error) {
+        fatal(std::string(doing) + ": " + error.what());
+    } catch (...) {
+        fatal(std::string(doing) + ": an unknown error");
+    }
 }
 
 } // namespace druvel::base

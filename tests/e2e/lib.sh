@@ -121,9 +121,13 @@ play_with_keys() {
 # Sets CLOSE_TOOK to how long the process outlived the request, in milliseconds. Not for $(...),
 # like wait_for_exit.
 close_within_half_a_second() {
-  local window=$1 close_request=$2
-  CLOSE_TOOK=$("$close_request" "$window" 500 "$GAME_PID") ||
-    fail "the game was still running half a second after the close request ($CLOSE_TOOK ms)"
+  local window=$1 close_request=$2 status=0
+  CLOSE_TOOK=$("$close_request" "$window" 500 "$GAME_PID") || status=$?
+  case $status in
+    0) ;;
+    3) fail "the game was still running half a second after the close request ($CLOSE_TOOK ms)" ;;
+    *) fail "the close request failed with status $status (4: whether the game ended cannot be told)" ;;
+  esac
   wait_for_exit
   [[ "$EXIT_STATUS" == 0 ]] || fail "exit status $EXIT_STATUS after a close request"
 }

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <future>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -41,6 +45,40 @@ TEST(FatalDeathTest, EndsTheProcessWithAFailureStatus)
     EXPECT_EXIT(fatal("the entered room has no entrance on the side of the entry"),
                 testing::ExitedWithCode(EXIT_FAILURE),
                 "^fatal error: the entered room has no entrance on the side of the entry\n$");
+}
+
+TEST(FatalReport, WorkThatSucceededGivesItsValue)
+{
+    std::future<int> work = std::async(std::launch::async, [] { return 7; });
+    EXPECT_EQ(get_or_fatal(work, "could not load the game's content"), 7);
+}
+
+// Work on another thread (the content loading of start-up) that throws ends in the fatal report
+// with the exception's text, not in std::terminate's abort.
+TEST(FatalDeathTest, WorkThatThrewIsReportedWithItsText)
+{
+    struct Case {
+        const char* thrown;
+        std::function<int()> work;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"std::bad_alloc", []() -> int { throw std::bad_alloc(); },
+         "^fatal error: could not load the game's content: std::bad_alloc\n$"},
+        {"std::runtime_error", []() -> int { throw std::runtime_error("the music stream ends early"); },
+         "^fatal error: could not load the game's content: the music stream ends early\n$"},
+        {"no std::exception", []() -> int { throw 42; },
+         "^fatal error: could not load the game's content: an unknown error\n$"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.thrown);
+        EXPECT_EXIT(
+            {
+                std::future<int> work = std::async(std::launch::async, c.work);
+                get_or_fatal(work, "could not load the game's content");
+            },
+            testing::ExitedWithCode(EXIT_FAILURE), c.report);
+    }
 }
 
 } // namespace

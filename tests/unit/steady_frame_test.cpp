@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -62,6 +63,46 @@ TEST(SteadyFrame, PlayNeitherAllocatesNorFreesOnceWarm)
     Loop loop{.window = {}, .last_frame = start, .game = std::move(game), .gl = std::move(gl)};
     std::array<std::int16_t, 960> device_buffer{}; // what the audio thread mixes between frames
 
+    // What the counted frames did, seen after each frame's update and drawing and before its
+    // mixing pass (a pass retires the short effects that ended in it), outside the count.
+    struct Seen {
+        game::Player last_player;
+        game::TileKind last_room = game::TileKind::Blue;
+        std::size_t last_motes = 0;
+        float ran_right = 0.0f; // cells, summed over the frames that stayed in one room
+        float ran_left = 0.0f;
+        int frames_rising = 0;        // moving upwards, which only a jump does
+        std::size_t motes_raised = 0; // the growth of the dust list, summed: motes emitted at least
+        int frames_walking_loop = 0;  // the walking sound's loop was playing
+        int frames_jump_sound = 0;    // a voice of the jump sound was playing
+        int frames_land_sound = 0;
+        int frames_stop_sound = 0;
+        int frames_enter_sound = 0;
+        int rooms_entered = 0;
+    };
+    Seen seen;
+    const auto observe = [&](const game::Game& now) {
+        if (now.current_room == seen.last_room) {
+            const float moved = now.player.pos.x - seen.last_player.pos.x;
+            seen.ran_right += std::max(moved, 0.0f);
+            seen.ran_left += std::max(-moved, 0.0f);
+        } else {
+            ++seen.rooms_entered;
+        }
+        seen.last_player = now.player;
+        seen.last_room = now.current_room;
+        seen.frames_rising += now.player.vel.y > 0.0f;
+        if (now.particles.size() > seen.last_motes)
+            seen.motes_raised += now.particles.size() - seen.last_motes;
+        seen.last_motes = now.particles.size();
+        // A sound's handles are the game's own and one per voice that plays it.
+        seen.frames_walking_loop += now.move_voice && now.move_sound.use_count() > 1;
+        seen.frames_jump_sound += now.jump_sound.use_count() > 1;
+        seen.frames_land_sound += now.land_sound.use_count() > 1;
+        seen.frames_stop_sound += now.stop_sound.use_count() > 1;
+        seen.frames_enter_sound += now.enter_sound.use_count() > 1;
+    };
+
     test::AllocationCounter counter;
     const auto play = [&](int first_frame, int frames) {
         for (int frame = first_frame; frame < first_frame + frames; ++frame) {
@@ -70,6 +111,9 @@ TEST(SteadyFrame, PlayNeitherAllocatesNorFreesOnceWarm)
             counter.arm();
             loop.new_input.insert(loop.new_input.end(), records.begin(), records.end());
             run_frame(loop, start + std::chrono::microseconds(16667) * (frame + 1));
+            counter.disarm();
+            observe(loop.game);
+            counter.arm();
             device_buffer.fill(0);
             mixer->mix(device_buffer);
             counter.disarm();
@@ -78,12 +122,27 @@ TEST(SteadyFrame, PlayNeitherAllocatesNorFreesOnceWarm)
     play(0, 120); // two seconds to reach the working sizes
     const std::size_t warm_allocations = counter.allocations();
     const std::size_t warm_releases = counter.releases();
+    seen = {.last_player = loop.game.player,
+            .last_room = loop.game.current_room,
+            .last_motes = loop.game.particles.size()};
     play(120, 600);
 
     EXPECT_GT(warm_allocations, 0u) << "the counter sees the game's first allocations";
     EXPECT_EQ(counter.allocations() - warm_allocations, 0u);
     EXPECT_EQ(counter.releases() - warm_releases, 0u);
-    EXPECT_GT(loop.game.player.pos.x, 0.0f);
+
+    // The counted frames really played: the player ran both ways, jumped, raised dust, walked
+    // into a block and entered its room, and every sound of play was started in them.
+    EXPECT_GT(seen.ran_right, 10.0f);
+    EXPECT_GT(seen.ran_left, 10.0f);
+    EXPECT_GT(seen.frames_rising, 0) << "jumped";
+    EXPECT_GT(seen.motes_raised, 100u) << "dust of walking and landing";
+    EXPECT_GT(seen.rooms_entered, 0);
+    EXPECT_GT(seen.frames_walking_loop, 0);
+    EXPECT_GT(seen.frames_jump_sound, 0);
+    EXPECT_GT(seen.frames_land_sound, 0);
+    EXPECT_GT(seen.frames_stop_sound, 0);
+    EXPECT_GT(seen.frames_enter_sound, 0);
 }
 
 } // namespace

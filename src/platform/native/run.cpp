@@ -114,7 +114,8 @@ void run(std::string_view title, std::uint32_t width, std::uint32_t height)
     // silence.
     auto mixer = std::make_shared<mixer::Mixer>();
     start_audio_thread(mixer);
-    game::Game game = game::new_game(gl, std::move(mixer), content.get());
+    game::Game game = game::new_game(gl, std::move(mixer),
+                                     base::get_or_fatal(content, "could not load the game's content"));
 
     // The clock starts after the game is built, so the time spent building never reaches the
     // first frame.

@@ -159,8 +159,9 @@ gl::GlFunctions load_gl()
 
 void present(Window& window)
 {
-    // The swap itself reports nothing; a failed one leaves SDL's error set (through EGL a lost
-    // context or surface does; through GLX nothing is reported).
+    // The swap returns nothing; only a failure that SDL records in its error is seen here. Through
+    // EGL a lost context or surface is; SDL 2.26's GLX swap records no error, so on X11 (where the
+    // game uses GLX) a failed swap goes unnoticed.
     SDL_ClearError();
     SDL_GL_SwapWindow(window.handle);
     if (const char* error = SDL_GetError(); *error != '\0')

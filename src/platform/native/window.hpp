@@ -28,8 +28,9 @@ Window create_window(std::string_view title, std::uint32_t width, std::uint32_t 
 // create_window); a missing entry point is fatal.
 gl::GlFunctions load_gl();
 
-// Shows the frame just drawn. A swap that the platform reports as failed (a lost context, a
-// surface gone) is fatal.
+// Shows the frame just drawn. A swap that leaves SDL's error set is fatal: through EGL a failed
+// swap (a lost context, a surface gone) does. Through GLX, the game's context path on X11, SDL
+// 2.26 reports nothing from a swap, so there this check never fires.
 void present(Window& window);
 
 // The drawable's size in physical pixels.
