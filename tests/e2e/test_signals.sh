@@ -24,7 +24,9 @@ start_display
 # A script's background job starts with SIGINT ignored, so these start the game through perl with
 # SIGINT back at its default, as a game started from a terminal has it.
 for signal in TERM INT; do
-  start_game perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV or die' "$GAME"
+  SDL_VIDEODRIVER=x11 perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV or die' "$GAME" \
+    >"$WORK_DIR/stdout" 2>"$WORK_DIR/stderr" &
+  GAME_PID=$!
   wait_for_window >/dev/null
   kill -s "$signal" "$GAME_PID"
   ends_with_success_within_half_a_second "SIG$signal"
