@@ -19,6 +19,7 @@
 set -Eeuo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$(pwd)
+source scripts/lib/packages.sh
 
 usage() {
   sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//' >&2
@@ -61,17 +62,6 @@ die() {
   exit 1
 }
 
-as_root_or_explain() {
-  local command=$1 why=$2
-  if [[ $(id -u) -ne 0 ]]; then
-    echo "$why" >&2
-    echo "Run as root:" >&2
-    echo "  sudo sh -c '$command'" >&2
-    exit 1
-  fi
-  sh -c "$command"
-}
-
 # --- packages ---------------------------------------------------------------------------------
 
 # The cross compiler, Wine, the source package tools, and what the end-to-end test under Wine
@@ -79,23 +69,11 @@ as_root_or_explain() {
 windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev libx11-dev
   xvfb xauth xdotool x11-utils imagemagick)
 
-installed() {
-  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
-}
-
 install_packages() {
   # The Linux build's packages fix the library versions, and the Linux game is the reference
   # the Windows game's frames are compared with.
   scripts/setup.sh
-  local missing=() package
-  for package in "${windows_packages[@]}"; do
-    installed "$package" || missing+=("$package")
-  done
-  ((${#missing[@]} == 0)) && return 0
-  step "installing ${missing[*]}"
-  as_root_or_explain \
-    "apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends ${missing[*]}" \
-    "The Windows build needs these packages: ${missing[*]}"
+  install_missing "The Windows build" "${windows_packages[@]}"
 }
 
 # --- Debian source packages -------------------------------------------------------------------
