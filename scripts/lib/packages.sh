@@ -30,7 +30,7 @@ install_missing() {
   if ((${#missing[@]} == 0)); then
     return 0
   fi
-  echo "Installing: ${missing[*]}"
+  [[ $(id -u) -ne 0 ]] || echo "Installing: ${missing[*]}"
   as_root_or_explain \
     "apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends ${missing[*]}" \
     "$needed_by needs these packages: ${missing[*]}"
