@@ -102,23 +102,18 @@ candidate_source() {
     }' || die "apt knows no version of $1 (run apt-get update)"
 }
 
-# Where entries are added, and the files apt reads them from.
+# Where entries are added.
 added_sources=/etc/apt/sources.list.d/druvel-sources.list
-apt_source_files() {
-  local file
-  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-    [[ -f "$file" ]] && echo "$file"
-  done
-  return 0
-}
 
 # Prints, one per line in the one-line format, the deb-src entries that apt lacks for the Debian and
 # Ubuntu archives it installs from: for every archive, suite and component of a deb entry (in
 # either format, disabled ones left out) that no deb-src entry in any file has yet, grouped as the
 # deb entries are. Debug symbol archives have no sources and are left out.
 missing_source_entries() {
-  local files
-  mapfile -t files < <(apt_source_files)
+  local files=() file
+  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    [[ -f "$file" ]] && files+=("$file")
+  done
   ((${#files[@]})) || return 0
   awk '
     function note(type, uri, suite, component, options,    key, group) {
