@@ -4,18 +4,23 @@
 #   scripts/reliability.sh close [tries] [NAME=value...]
 #       Each try gets a fresh X server; the game plays three seconds with keys held, then gets
 #       the window manager's close request and must be gone within half a second with status 0.
-#       Prints every try and the counts. Default: 100 tries.
+#       A try whose window never appears counts as failed, and the run goes on. Prints every try
+#       and the counts. Default: 100 tries.
 #   scripts/reliability.sh soak [minutes] [NAME=value...]
 #       Random play (keys held for random times, clicks on the speaker) with sound on SDL's disk
 #       driver; every 10 s the resident memory and the frames presented so far; at the end a
 #       close request that must end the game with status 0. Default: 30 minutes.
 #
 # NAME=value pairs go into the game's environment, e.g. SDL_VIDEO_X11_FORCE_EGL=1 for EGL.
+#
+# Reports (the list of tries; for a failed try the game's standard error, its process state and,
+# where gdb is installed, its threads' backtraces) go to a new folder under ${TMPDIR:-/tmp},
+# named at the end; never into the clone. Needs what `scripts/setup.sh --with-tests` installs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-}
 [[ "$mode" == close || "$mode" == soak ]] || {
-  sed -n '2,15p' "$0" >&2
+  sed -n '2,/^set -euo/{/^set -euo/!p}' "$0" >&2
   exit 2
 }
 shift
@@ -28,6 +33,28 @@ CLOSE_REQUEST=$PWD/build/release/tests/x11_close_request
 PRESENT_PROBE=$PWD/build/release/tests/libpresent_probe.so
 source tests/e2e/lib.sh
 
+REPORT_DIR=$(mktemp -d "${TMPDIR:-/tmp}/druvel-reliability.XXXXXX")
+# The end-to-end helpers' clean-up (game, X server, scratch folder), then where the reports are.
+finish() {
+  cleanup
+  echo "reports: $REPORT_DIR"
+}
+trap finish EXIT
+
+# Prints a line and keeps it in the report folder's list of tries.
+record() {
+  echo "$*" | tee -a "$REPORT_DIR/tries.txt"
+}
+
+# The game's threads' backtraces into the file $1, where gdb is installed.
+save_backtraces() {
+  if command -v gdb >/dev/null; then
+    timeout 60 gdb -p "$GAME_PID" -batch -ex 'thread apply all bt' >"$1" 2>&1 || true
+  else
+    echo "gdb is not installed: no backtraces" >"$1"
+  fi
+}
+
 # The resident memory of the game in MiB.
 resident_mib() {
   awk '/^VmRSS:/ {printf "%.1f", $2 / 1024}' "/proc/$GAME_PID/status"
@@ -39,25 +66,46 @@ report_late_close() {
   local try=$1 waited
   for waited in $(seq 1 100); do
     if [[ "$(ps -o stat= -p "$GAME_PID" 2>/dev/null)" == Z* ]] || ! kill -0 "$GAME_PID" 2>/dev/null; then
-      echo "try $try: ended late, within $((500 + waited * 100)) ms of the close request"
+      record "try $try: ended late, within $((500 + waited * 100)) ms of the close request"
       return
     fi
     sleep 0.1
   done
-  local backtraces=reliability-backtraces-$try.txt
-  if command -v gdb >/dev/null; then
-    gdb -p "$GAME_PID" -batch -ex 'thread apply all bt' >"$backtraces" 2>&1 || true
+  local backtraces=$REPORT_DIR/try-$try-backtraces.txt
+  save_backtraces "$backtraces"
+  record "try $try: still running 10 s after the close request (backtraces in $backtraces)"
+}
+
+# A try whose window did not appear: what the wait saw ($1), then the game's state, its standard
+# error and, if it still runs, its backtraces, all in the report folder.
+report_missing_window() {
+  local try=$1 seen=$2 report=$REPORT_DIR/try-$try-no-window.txt
+  {
+    echo "== what the wait for the window saw"
+    cat "$seen"
+    echo "== the game's process"
+    ps -o pid=,stat=,wchan:32=,etime=,args= -p "$GAME_PID" || echo "(ended)"
+    echo "== the game's standard error"
+    cat "$WORK_DIR/stderr"
+  } >"$report" 2>&1
+  if kill -0 "$GAME_PID" 2>/dev/null; then
+    save_backtraces "$REPORT_DIR/try-$try-backtraces.txt"
   fi
-  echo "try $try: still running 10 s after the close request (backtraces in $backtraces)"
+  record "try $try: no window appeared (details in $report)"
 }
 
 run_close_tries() {
-  local tries=${1:-100} ended=0 late=0 window took status
+  local tries=${1:-100} ended=0 late=0 windowless=0 window took status
   shift || true
   for try in $(seq 1 "$tries"); do
     start_display
     start_game "$GAME" SDL_AUDIODRIVER=dummy "$@"
-    window=$(wait_for_window)
+    if ! window=$(wait_for_window 30 2>"$WORK_DIR/wait"); then
+      windowless=$((windowless + 1))
+      report_missing_window "$try" "$WORK_DIR/wait"
+      stop_display
+      continue
+    fi
     play_with_keys "$window"
     status=0
     took=$("$CLOSE_REQUEST" "$window" 500 "$GAME_PID") || status=$?
@@ -66,10 +114,10 @@ run_close_tries() {
       wait_for_exit
       if [[ "$EXIT_STATUS" == 0 ]]; then
         ended=$((ended + 1))
-        echo "try $try: ended $took ms after the close request"
+        record "try $try: ended $took ms after the close request"
       else
         late=$((late + 1))
-        echo "try $try: ended with status $EXIT_STATUS"
+        record "try $try: ended with status $EXIT_STATUS"
       fi
     else
       late=$((late + 1))
@@ -77,8 +125,9 @@ run_close_tries() {
     fi
     stop_display
   done
-  echo "ended within half a second with status 0: $ended of $tries"
-  ((late == 0))
+  record "ended within half a second with status 0: $ended of $tries; late or failed: $late;" \
+    "no window: $windowless"
+  ((late == 0 && windowless == 0))
 }
 
 run_soak() {

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Druvel needs on Debian or Ubuntu.
-# As root it runs apt-get itself; otherwise it prints the exact command and stops.
+# Installs what building and playing Druvel needs on Debian or Ubuntu; with --with-tests, also what
+# its tests and benchmarks need. As root it runs apt-get itself; otherwise it prints the exact
+# command and stops.
 set -euo pipefail
+source "$(dirname "$0")/lib/packages.sh"
 
 build_packages=(
   build-essential cmake ninja-build pkg-config git
@@ -18,24 +20,4 @@ packages=("${build_packages[@]}")
 if [[ "${1:-}" == "--with-tests" ]]; then
   packages+=("${test_packages[@]}")
 fi
-
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$package")
-  fi
-done
-
-if ((${#missing[@]} == 0)); then
-  exit 0
-fi
-
-install_command="apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends ${missing[*]}"
-if [[ $(id -u) -ne 0 ]]; then
-  echo "Druvel needs these packages: ${missing[*]}" >&2
-  echo "Install them with:" >&2
-  echo "  sudo sh -c '$install_command'" >&2
-  exit 1
-fi
-echo "Installing: ${missing[*]}"
-sh -c "$install_command"
+install_missing Druvel "${packages[@]}"

@@ -5,11 +5,35 @@
 # The libraries are built for MinGW from Debian's own source packages, of exactly the versions the
 # Linux build uses, and kept outside the clone (in ~/.cache/druvel/mingw/<key>, or under
 # $DRUVEL_CACHE), keyed by those versions, the compiler and this recipe, so a second run skips them.
-# As root it installs what is missing with apt-get (and enables Debian's source entries);
-# otherwise it prints the exact command and stops. Exits non-zero if any build or test fails.
+# As root it installs what is missing with apt-get; otherwise it prints the exact command and
+# stops. Exits non-zero if any build or test fails.
+#
+#   scripts/windows.sh [--add-source-entries]
+#
+# The libraries' sources come through apt's deb-src entries. When those are missing, it prints the
+# entries it would add and stops; with --add-source-entries (or DRUVEL_ADD_SOURCE_ENTRIES=1) it
+# adds them, as root, to /etc/apt/sources.list.d/druvel-sources.list and runs apt-get update. It
+# adds only entries that no file has yet, so a second run adds nothing.
+#
+# Needs Debian 12 or Ubuntu, and the network to Debian's (or Ubuntu's) archive.
 set -Eeuo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$(pwd)
+source scripts/lib/packages.sh
+
+usage() {
+  sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//' >&2
+  exit 2
+}
+
+add_source_entries=${DRUVEL_ADD_SOURCE_ENTRIES:-0}
+while (($#)); do
+  case $1 in
+    --add-source-entries) add_source_entries=1 ;;
+    *) usage ;;
+  esac
+  shift
+done
 
 triplet=x86_64-w64-mingw32
 jobs=2
@@ -17,21 +41,25 @@ cache_root=${DRUVEL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/druvel}/mingw
 
 trap 'echo "windows.sh: failed at line $LINENO" >&2' ERR
 
+# What a run leaves behind until it ends: the scratch folder of the library being built, and the
+# Wine prefix. Both go on any exit, a failure or an interruption included.
+work=""
+WINEPREFIX=""
+clean_up() {
+  [[ -z "$work" ]] || rm -rf "$work"
+  if [[ -n "$WINEPREFIX" ]]; then
+    timeout 30 wineserver -k 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+  fi
+}
+trap clean_up EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
 step() { printf '=== %s\n' "$*"; }
 die() {
   echo "windows.sh: $*" >&2
   exit 1
-}
-
-as_root_or_explain() {
-  local command=$1 why=$2
-  if [[ $(id -u) -ne 0 ]]; then
-    echo "$why" >&2
-    echo "Run as root:" >&2
-    echo "  sudo sh -c '$command'" >&2
-    exit 1
-  fi
-  sh -c "$command"
 }
 
 # --- packages ---------------------------------------------------------------------------------
@@ -45,65 +73,154 @@ install_packages() {
   # The Linux build's packages fix the library versions, and the Linux game is the reference
   # the Windows game's frames are compared with.
   scripts/setup.sh
-  local missing=() package
-  for package in "${windows_packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-  done
-  ((${#missing[@]} == 0)) && return 0
-  step "installing ${missing[*]}"
-  as_root_or_explain \
-    "apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends ${missing[*]}" \
-    "The Windows build needs these packages: ${missing[*]}"
+  install_missing "The Windows build" "${windows_packages[@]}"
 }
 
 # --- Debian source packages -------------------------------------------------------------------
 
-# Source package name=version for each library, read from the installed Linux -dev packages, so
-# both builds use the same versions.
+# Source package name=version for each library. For the game's libraries, those of the installed
+# Linux -dev packages, so that both builds use the same versions; for GoogleTest, which the Linux
+# game does not need, the version apt would install (the one the Linux tests are built with).
 library_sources() {
   local package
-  for package in libsdl2-dev libogg-dev libvorbis-dev libpng-dev zlib1g-dev libspdlog-dev \
-    libfmt-dev libgtest-dev; do
+  for package in libsdl2-dev libogg-dev libvorbis-dev libpng-dev zlib1g-dev libspdlog-dev libfmt-dev; do
+    installed "$package" || die "$package is not installed (scripts/setup.sh installs it)"
     dpkg-query -W -f='${source:Package}=${source:Version}\n' "$package"
   done
+  candidate_source libgtest-dev
 }
 
-# Adds a deb-src twin of every Debian or Ubuntu archive entry (in a file of its own), unless the
-# source index is there already.
+# The source package name=version of the version of binary package $1 that apt would install.
+candidate_source() {
+  apt-cache show --no-all-versions "$1" 2>/dev/null | awk '
+    /^Package:/ { name = $2 }
+    /^Version:/ { version = $2 }
+    /^Source:/ { name = $2; if ($3 ~ /^\(.*\)$/) source_version = substr($3, 2, length($3) - 2) }
+    END {
+      if (version == "") exit 1
+      print name "=" (source_version != "" ? source_version : version)
+    }' || die "apt knows no version of $1 (run apt-get update)"
+}
+
+# Where entries are added.
+added_sources=/etc/apt/sources.list.d/druvel-sources.list
+
+# Prints, one per line in the one-line format, the deb-src entries that apt lacks for the Debian and
+# Ubuntu archives it installs from: for every archive, suite and component of a deb entry (in
+# either format, disabled ones left out) that no deb-src entry in any file has yet, grouped as the
+# deb entries are. Debug symbol archives have no sources and are left out.
+missing_source_entries() {
+  local files=() file
+  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    [[ -f "$file" ]] && files+=("$file")
+  done
+  ((${#files[@]})) || return 0
+  awk '
+    function note(type, uri, suite, component, options,    key, group) {
+      sub(/\/+$/, "", uri)
+      key = uri " " suite " " component
+      if (type == "deb-src") {
+        have[key] = 1
+      } else if (type == "deb" && uri ~ /(debian|ubuntu)/ && uri !~ /-debug$/ && !(key in wanted)) {
+        wanted[key] = 1
+        group = options uri " " suite
+        if (!(group in components)) order[++groups] = group
+        components[group] = components[group] SUBSEP component
+        keys[group] = keys[group] SUBSEP key
+      }
+    }
+    function end_stanza(    t, u, s, c, nt, nu, ns, nc, T, U, S, C) {
+      if (stanza && tolower(enabled) != "no") {
+        nt = split(types, T, " "); nu = split(uris, U, " ")
+        ns = split(suites, S, " "); nc = split(comps, C, " ")
+        if (nc == 0) { nc = 1; C[1] = "" }
+        for (t = 1; t <= nt; t++) for (u = 1; u <= nu; u++) for (s = 1; s <= ns; s++)
+          for (c = 1; c <= nc; c++) note(T[t], U[u], S[s], C[c], signed_by)
+      }
+      stanza = 0; types = uris = suites = comps = enabled = signed_by = ""
+    }
+    FNR == 1 { end_stanza(); deb822 = FILENAME ~ /\.sources$/ }
+    deb822 && /^[ \t]*$/ { end_stanza(); next }
+    deb822 && /^[A-Za-z-]+:/ {
+      stanza = 1
+      field = tolower(substr($0, 1, index($0, ":") - 1))
+      value = substr($0, index($0, ":") + 1)
+      gsub(/^[ \t]+|[ \t]+$/, "", value)
+      if (field == "types") types = value
+      else if (field == "uris") uris = value
+      else if (field == "suites") suites = value
+      else if (field == "components") comps = value
+      else if (field == "enabled") enabled = value
+      else if (field == "signed-by" && value ~ /^\//) signed_by = "[signed-by=" value "] "
+      next
+    }
+    deb822 { next }
+    {
+      line = $0
+      sub(/#.*/, "", line)
+      options = ""
+      if (match(line, /\[[^]]*\]/)) {
+        options = substr(line, RSTART, RLENGTH) " "
+        line = substr(line, 1, RSTART - 1) " " substr(line, RSTART + RLENGTH)
+      }
+      n = split(line, F, " ")
+      if (n < 3 || (F[1] != "deb" && F[1] != "deb-src")) next
+      if (n == 3) note(F[1], F[2], F[3], "", options)
+      for (i = 4; i <= n; i++) note(F[1], F[2], F[3], F[i], options)
+    }
+    END {
+      end_stanza()
+      for (g = 1; g <= groups; g++) {
+        group = order[g]
+        split(substr(components[group], 2), C, SUBSEP)
+        n = split(substr(keys[group], 2), K, SUBSEP)
+        line = ""
+        lacking = 0
+        for (i = 1; i <= n; i++) if (!(K[i] in have)) { line = line (C[i] == "" ? "" : " " C[i]); lacking = 1 }
+        if (lacking) print "deb-src " group line
+      }
+    }' "${files[@]}"
+}
+
+source_index_present() {
+  apt-cache showsrc zlib 2>/dev/null | grep '^Version:' >/dev/null
+}
+
+# Makes sure apt can fetch Debian's source packages. Entries are added only when asked; without
+# the question, what would be added is printed and the run stops before anything is installed.
 enable_source_entries() {
-  if apt-cache showsrc zlib 2>/dev/null | grep '^Version:' >/dev/null; then
+  local missing
+  missing=$(missing_source_entries)
+  if [[ -z "$missing" ]]; then
+    source_index_present && return 0
+    step "reading the source package indexes (apt-get update)"
+    as_root_or_explain "apt-get update" "The Windows build needs apt's source package indexes."
+    source_index_present || die "apt has deb-src entries but no source of zlib: check them with apt-cache showsrc zlib"
     return 0
   fi
-  step "enabling Debian's source package entries"
-  local deb822 oneline
-  deb822=$(
-    shopt -s nullglob
-    for file in /etc/apt/sources.list.d/*.sources; do
-      awk 'BEGIN { RS = ""; ORS = "\n\n" }
-           /(^|\n)Types:[^\n]*deb/ && !/(^|\n)Types:[^\n]*deb-src/ && /(^|\n)URIs:[^\n]*(debian|ubuntu)/ \
-             && !/(^|\n)Enabled: *no/ {
-             gsub(/(^|\n)#[^\n]*/, "")
-             sub(/Types:[^\n]*/, "Types: deb-src")
-             print
-           }' "$file"
-    done
-  )
-  oneline=$(
-    shopt -s nullglob
-    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-      [[ -e "$file" ]] && awk '$1 == "deb" && /(debian|ubuntu)/ { $1 = "deb-src"; print }' "$file"
-    done
-    true
-  )
-  [[ -n "$deb822$oneline" ]] || die "no Debian or Ubuntu archive entry found to add source entries for"
-  if [[ $(id -u) -ne 0 ]]; then
-    echo "The Windows build needs Debian's source package entries (deb-src); run this script as root" >&2
-    echo "once, or add them by hand and run apt-get update." >&2
+  if [[ "$add_source_entries" != 1 ]]; then
+    {
+      echo "windows.sh: the Windows build needs Debian's source packages, and apt has no deb-src"
+      echo "entries for them. It would add these lines to $added_sources"
+      echo "and run apt-get update:"
+      sed 's/^/    /' <<<"$missing"
+      echo "Run scripts/windows.sh --add-source-entries (or set DRUVEL_ADD_SOURCE_ENTRIES=1) to add them,"
+      echo "or add them yourself."
+    } >&2
     exit 1
   fi
-  [[ -z "$deb822" ]] || printf '%s\n' "$deb822" >/etc/apt/sources.list.d/druvel-sources.sources
-  [[ -z "$oneline" ]] || printf '%s\n' "$oneline" >/etc/apt/sources.list.d/druvel-sources.list
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "windows.sh: adding these deb-src entries to $added_sources needs root:" >&2
+    sed 's/^/    /' <<<"$missing" >&2
+    exit 1
+  fi
+  step "adding deb-src entries to $added_sources"
+  sed 's/^/    /' <<<"$missing"
+  [[ -e "$added_sources" ]] ||
+    echo "# Debian's source packages, from which Druvel's scripts/windows.sh builds the Windows libraries." >"$added_sources"
+  printf '%s\n' "$missing" >>"$added_sources"
   apt-get update
+  source_index_present || die "apt-get source still finds no source of zlib after adding the entries"
 }
 
 # Downloads and unpacks (with Debian's patches applied) one source package into $1/src and prints
@@ -241,15 +358,17 @@ library_key() {
 build_libraries() {
   mkdir -p "$cache_root"
   local versions
-  versions=$(library_sources)
+  versions=$(library_sources) || exit 1
   prefix="$cache_root/$(library_key)"
   export DRUVEL_MINGW_PREFIX=$prefix
   exec 9>"$cache_root/.lock"
   flock -w 3600 9 || die "another build holds $cache_root/.lock"
+  # Holding the lock, any scratch folder here is left from a run that was killed.
+  rm -rf "$cache_root"/work.*
   mkdir -p "$prefix/stamps"
   echo "$versions" >"$prefix/versions.txt"
 
-  local entry name builder spec work tree
+  local entry name builder spec tree
   for entry in "${library_steps[@]}"; do
     name=${entry%%:*}
     builder=${entry#*:}
@@ -264,6 +383,7 @@ build_libraries() {
     "$builder" "$tree"
     mv "$work/fetched" "$prefix/stamps/$name"
     rm -rf "$work"
+    work=""
     echo "    $name: $((SECONDS - started)) s"
   done
   exec 9>&-
@@ -272,9 +392,18 @@ build_libraries() {
 
 # --- the game and its tests ---------------------------------------------------------------
 
+# CMake keeps the libraries it found in build/windows's cache, so the folder records the prefix it
+# was configured with, and a new prefix (another cache key: new library versions, compiler or
+# recipe) configures it afresh; otherwise the game would go on linking the old libraries.
 build_game() {
   step "building druvel.exe and the tests (preset windows)"
-  cmake --preset windows >/dev/null
+  local recorded=build/windows/mingw-prefix.txt fresh=()
+  if [[ -f build/windows/CMakeCache.txt && "$(cat "$recorded" 2>/dev/null)" != "$prefix" ]]; then
+    echo "    configuring build/windows afresh for the libraries in $prefix"
+    fresh=(--fresh)
+  fi
+  cmake --preset windows "${fresh[@]}" >/dev/null
+  echo "$prefix" >"$recorded"
   cmake --build --preset windows -j "$jobs"
 }
 
@@ -300,15 +429,9 @@ build_host_tools() {
 start_wine() {
   WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/druvel-wine.XXXXXX")
   export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  trap stop_wine EXIT
   step "initialising Wine in $WINEPREFIX"
   timeout 300 wineboot --init >/dev/null 2>&1 || die "wineboot did not finish in 300 s"
   timeout 120 wineserver -w || die "Wine did not settle in 120 s"
-}
-
-stop_wine() {
-  timeout 30 wineserver -k 2>/dev/null || true
-  rm -rf "$WINEPREFIX"
 }
 
 run_unit_tests() {
@@ -333,8 +456,8 @@ timed() {
 
 timings=()
 started=$SECONDS
-timed install_packages
 timed enable_source_entries
+timed install_packages
 timed build_libraries
 timed build_game
 timed build_host_tools
