@@ -5,7 +5,10 @@
 #       Each try gets a fresh X server; the game plays three seconds with keys held, then gets
 #       the window manager's close request and must be gone within half a second with status 0.
 #       A try whose window never appears counts as failed, and the run goes on. Prints every try
-#       and the counts. Default: 100 tries.
+#       and the counts. Default: 100 tries. The tries run while two spinning processes keep both
+#       processors busy (DRUVEL_LOAD=<count> for another number, 0 for none), in Xvfb, or with
+#       E2E_X_SERVER=xorg in the real Xorg server with its dummy video driver (as root; installs
+#       xserver-xorg-core and xserver-xorg-video-dummy).
 #   scripts/reliability.sh soak [minutes] [NAME=value...]
 #       Random play (keys held for random times, clicks on the speaker) with sound on SDL's disk
 #       driver; every 10 s the resident memory and the frames presented so far; at the end a
@@ -26,6 +29,10 @@ mode=${1:-}
 shift
 
 scripts/setup.sh --with-tests
+if [[ "${E2E_X_SERVER:-xvfb}" == xorg ]]; then
+  source scripts/lib/packages.sh
+  install_missing "The Xorg reliability runs" xserver-xorg-core xserver-xorg-video-dummy
+fi
 cmake --preset release >/dev/null
 cmake --build --preset release --target druvel x11_close_request present_probe >/dev/null
 GAME=$PWD/build/release/druvel
@@ -97,6 +104,7 @@ report_missing_window() {
 run_close_tries() {
   local tries=${1:-100} ended=0 late=0 windowless=0 window took status
   shift || true
+  load_machine "${DRUVEL_LOAD:-2}" $((tries * 60))
   for try in $(seq 1 "$tries"); do
     start_display
     start_game "$GAME" SDL_AUDIODRIVER=dummy "$@"

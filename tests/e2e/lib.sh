@@ -25,15 +25,23 @@ fail() {
   exit 1
 }
 
-# Starts Xvfb on the first free display number from $E2E_FIRST_DISPLAY to $E2E_LAST_DISPLAY
-# (90 to 140 when unset) and exports DISPLAY.
+# Starts an X server on the first free display number from $E2E_FIRST_DISPLAY to
+# $E2E_LAST_DISPLAY (90 to 140 when unset) and exports DISPLAY. The server is Xvfb, or with
+# E2E_X_SERVER=xorg the real Xorg server with its dummy video driver at 1024 x 768 (needs root and
+# the packages xserver-xorg-core and xserver-xorg-video-dummy).
 start_display() {
   local number
   for number in $(seq "${E2E_FIRST_DISPLAY:-90}" "${E2E_LAST_DISPLAY:-140}"); do
     [[ -e /tmp/.X11-unix/X$number || -e /tmp/.X$number-lock ]] && continue
     # -noreset: by default the server resets when its last client leaves (here xdpyinfo), and a
     # game connecting during that reset is refused and would fall back to a driver without X.
-    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$WORK_DIR/xvfb.log" 2>&1 &
+    if [[ "${E2E_X_SERVER:-xvfb}" == xorg ]]; then
+      write_xorg_dummy_config "$WORK_DIR/xorg.conf"
+      Xorg ":$number" -config "$WORK_DIR/xorg.conf" -nolisten tcp -noreset \
+        -logfile "$WORK_DIR/xorg.log" </dev/null >"$WORK_DIR/xvfb.log" 2>&1 &
+    else
+      Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$WORK_DIR/xvfb.log" 2>&1 &
+    fi
     XVFB_PID=$!
     export DISPLAY=":$number"
     # The display is ours only if our server is the one answering: another server that was
@@ -50,6 +58,33 @@ start_display() {
     kill "$XVFB_PID" 2>/dev/null || true
   done
   fail "could not start Xvfb"
+}
+
+# A configuration for Xorg with one dummy screen of 1024 x 768 at 24 bits.
+write_xorg_dummy_config() {
+  cat >"$1" <<'EOF'
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 64000
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+  Modeline "1024x768" 63.50 1024 1072 1176 1328 768 771 775 798 -hsync +vsync
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Modes "1024x768"
+  EndSubSection
+EndSection
+EOF
 }
 
 # Ends the game (if still running) and the X server, so that the next start_display gets a fresh one.
@@ -160,14 +195,15 @@ wait_for_pixel() {
   fail "pixel at $point is $seen, expected $want"
 }
 
-# Keeps both processors busy with two spinning processes for the rest of the test (the cleanup
-# ends them; each also ends by itself after ten minutes), as a player's machine is with a build or
-# a video running beside the game: closing must not depend on an idle machine.
+# Keeps the processors busy with $1 spinning processes (two by default) for the rest of the test
+# (the cleanup ends them; each also ends by itself after $2 seconds, ten minutes by default), as a
+# player's machine is with a build or a video running beside the game: closing must not depend on
+# an idle machine.
 LOAD_PIDS=()
 load_machine() {
-  local count=${1:-2}
+  local count=${1:-2} seconds=${2:-600}
   for _ in $(seq 1 "$count"); do
-    timeout 600 bash -c 'while :; do :; done' &
+    timeout "$seconds" bash -c 'while :; do :; done' &
     LOAD_PIDS+=($!)
   done
 }
