@@ -38,9 +38,10 @@ std::future<game::GameContent> start_loading_content()
 // Mesa writes its shader cache from a thread of the lowest priority (nice 19). A process is gone
 // only once every one of its threads has run one last time, and on a busy machine that thread
 // waits for the processor: with the cache, about one close in four on a busy machine took 0.7 to
-// 2 s or more to end the process; without it every one ended within half a second. The game
-// compiles one small shader pair at start-up, so the cache saves it next to nothing. A player who
-// sets the variable keeps their choice.
+// 2 s or more to end the process; without it every one ended within half a second. The price is
+// paid once, at start-up: the driver compiles the game's one shader pair anew (with the software
+// rasterizer the first frame came about 0.3 s later on a busy machine). A player who sets the
+// variable keeps their choice.
 void keep_the_driver_from_slowing_the_end()
 {
 #ifndef _WIN32
