@@ -10,13 +10,41 @@
 #include <string>
 #include <utility>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
 namespace druvel::platform {
 
 namespace {
 
+#ifdef _WIN32
+// Windows' text for an error code, as SDL words it: up to the line break FormatMessage ends with.
+std::string system_message(DWORD code)
+{
+    std::array<wchar_t, 1024> text{};
+    if (FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, code, 0, text.data(),
+                       static_cast<DWORD>(text.size()), nullptr) == 0)
+        return {};
+    std::wstring_view wide = text.data();
+    wide = wide.substr(0, wide.find(L'\r'));
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size, nullptr, nullptr);
+    return utf8;
+}
+#endif
+
 [[noreturn]] void fatal_sdl(std::string_view what)
 {
-    base::fatal(std::string(what) + ": " + SDL_GetError());
+    base::fatal(std::string(what) + ": " + sdl_error());
 }
 
 // OpenGL ES 2.0, or the desktop OpenGL fallback, with RGBA 8888, depth 24, stencil 8, no
@@ -76,10 +104,10 @@ std::expected<Window, std::string> open_window(const std::string& title, std::ui
     window.handle = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                      static_cast<int>(width), static_cast<int>(height),
                                      SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    if (window.handle == nullptr) return std::unexpected(std::string(SDL_GetError()));
+    if (window.handle == nullptr) return std::unexpected(sdl_error());
     window.context = SDL_GL_CreateContext(window.handle);
     if (window.context == nullptr) {
-        std::string error = SDL_GetError();
+        std::string error = sdl_error();
         SDL_DestroyWindow(window.handle);
         return std::unexpected(std::move(error));
     }
@@ -128,6 +156,23 @@ void* lookup_proc(const char* name)
 }
 
 } // namespace
+
+std::string without_stale_cause(std::string error)
+{
+#ifdef _WIN32
+    const std::string stale = ": " + system_message(ERROR_ENVVAR_NOT_FOUND);
+    if (stale.size() > 2 && error.ends_with(stale)) {
+        error.resize(error.size() - stale.size());
+        error += " (Windows gave no reason)";
+    }
+#endif
+    return error;
+}
+
+std::string sdl_error()
+{
+    return without_stale_cause(SDL_GetError());
+}
 
 void start_video()
 {

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace druvel::platform {
@@ -32,6 +33,13 @@ gl::GlFunctions load_gl();
 // swap (a lost context, a surface gone) does. Through GLX, the game's context path on X11, SDL
 // 2.26 reports nothing from a swap, so there this check never fires.
 void present(Window& window);
+
+// SDL's last error. On Windows SDL words a failed window or context creation with Windows' last
+// error code, which the window functions do not always set: the code left there by SDL's own
+// look-up of an unset environment variable would then name a false cause ("Environment variable
+// not found"). Such a text says instead that Windows gave no reason.
+std::string sdl_error();
+std::string without_stale_cause(std::string error);
 
 // The drawable's size in physical pixels.
 void drawable_size(const Window& window, int& width, int& height);
