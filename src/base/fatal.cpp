@@ -1,6 +1,7 @@
 #include "base/fatal.hpp"
 
 #include "base/process_end.hpp"
+#include "base/windows_api.hpp"
 
 #include <SDL.h>
 #include <spdlog/spdlog.h>
@@ -8,17 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <io.h>
-#include <windows.h>
-#endif
 
 namespace druvel::base {
 

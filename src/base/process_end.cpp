@@ -1,17 +1,11 @@
 #include "base/process_end.hpp"
 
+#include "base/windows_api.hpp"
+
 #include <atomic>
 #include <cstdlib>
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <time.h>
 #endif
 

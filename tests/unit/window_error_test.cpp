@@ -1,21 +1,12 @@
 // SDL words a failed window or context creation on Windows with Windows' last error code; when the
 // window functions set none, the code left over from an environment look-up would name a false
 // cause, and the report says instead that Windows gave no reason. Real causes pass unchanged.
+#include "base/windows_api.hpp"
 #include "platform/native/window.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#endif
 
 namespace druvel::platform {
 namespace {

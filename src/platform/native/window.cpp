@@ -1,6 +1,7 @@
 #include "platform/native/window.hpp"
 
 #include "base/fatal.hpp"
+#include "base/windows_api.hpp"
 #include "platform/native/logging.hpp"
 
 #include <algorithm>
@@ -9,16 +10,6 @@
 #include <expected>
 #include <string>
 #include <utility>
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#endif
 
 namespace druvel::platform {
 
