@@ -58,8 +58,6 @@ void reference_mix(std::vector<ReferenceVoice>& voices, std::vector<std::int16_t
     voices = std::move(survivors);
 }
 
-constexpr float infinity = std::numeric_limits<float>::infinity();
-
 // Volumes whose arithmetic has edges: signed zeros, unit, halves and doubles, values whose products
 // round differently, negative, tiny (subnormal products), huge, infinite and not-a-number.
 const std::vector<float> volumes_of_note = {0.0f,
@@ -82,8 +80,8 @@ const std::vector<float> volumes_of_note = {0.0f,
                                             65536.0f,
                                             3.0e38f,
                                             -3.0e38f,
-                                            infinity,
-                                            -infinity,
+                                            std::numeric_limits<float>::infinity(),
+                                            -std::numeric_limits<float>::infinity(),
                                             std::numeric_limits<float>::quiet_NaN(),
                                             std::numeric_limits<float>::denorm_min()};
 

@@ -1,11 +1,31 @@
+#include "base/fatal.hpp"
 #include "base/window_size.hpp"
+#include "platform/native/command_line.hpp"
 #include "platform/native/run.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <span>
 
 // On Windows SDL supplies the program's entry (WinMain for the windowed program) and calls this
 // main under the name SDL_main; elsewhere it changes nothing.
 #include <SDL_main.h>
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
+    using druvel::platform::CommandLineRequest;
+    const auto request = druvel::platform::parse_command_line(
+        std::span<const char* const>(argv + (argc > 0 ? 1 : 0), static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)));
+    if (!request) druvel::base::fatal(request.error() + "\n\n" + druvel::platform::usage_text());
+    switch (*request) {
+    case CommandLineRequest::PrintVersion:
+        std::fputs(druvel::platform::version_text().c_str(), stdout);
+        return EXIT_SUCCESS;
+    case CommandLineRequest::PrintUsage:
+        std::fputs(druvel::platform::usage_text().c_str(), stdout);
+        return EXIT_SUCCESS;
+    case CommandLineRequest::Play:
+        break;
+    }
     druvel::platform::run("Druvel", druvel::base::window_size, druvel::base::window_size);
 }

@@ -1,0 +1,38 @@
+#include "platform/native/command_line.hpp"
+
+#include "platform/native/logging.hpp"
+
+namespace druvel::platform {
+
+std::expected<CommandLineRequest, std::string> parse_command_line(std::span<const char* const> arguments)
+{
+    if (arguments.empty()) return CommandLineRequest::Play;
+    const std::string_view first = arguments.front();
+    if (arguments.size() > 1) return std::unexpected("too many arguments: the game takes one option at most");
+    if (first == "--version") return CommandLineRequest::PrintVersion;
+    if (first == "--help" || first == "-h") return CommandLineRequest::PrintUsage;
+    return std::unexpected("unknown argument \"" + std::string(first) + "\"");
+}
+
+std::string version_text()
+{
+    return std::string("Druvel ") + DRUVEL_VERSION + "\n";
+}
+
+std::string usage_text()
+{
+    return std::string("Usage: druvel [--help | --version]\n"
+                       "\n"
+                       "A small platformer about going deeper. Run with A and D, jump with W or Space;\n"
+                       "walk into a coloured block, or stand on it, to go into the room of its colour.\n"
+                       "Click the speaker (top left) to mute the music. Close the window to quit.\n"
+                       "\n"
+                       "  --help, -h  show this help and exit\n"
+                       "  --version   show the version and exit\n"
+                       "\n"
+                       "Environment:\n"
+                       "  ") +
+           log_level_variable + "  the log's level: trace, debug, info, warn, error (the default), critical or off\n";
+}
+
+} // namespace druvel::platform
