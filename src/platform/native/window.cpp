@@ -1,7 +1,9 @@
 #include "platform/native/window.hpp"
 
+#include "assets.hpp"
 #include "base/fatal.hpp"
 #include "base/windows_api.hpp"
+#include "graphics/png_image.hpp"
 #include "platform/native/logging.hpp"
 
 #include <algorithm>
@@ -141,6 +143,24 @@ Window open_window_with_context(const std::string& title, std::uint32_t width, s
     return *desktop;
 }
 
+// The game's icon on the window, for the title bar and the task switcher, which scale it to their
+// own sizes: the 64 x 64 export is plenty for them and decodes in a few microseconds. It is built
+// in, so a failure to decode it is a fault of the build and fatal, as for the sprite sheets.
+void set_icon(SDL_Window* window)
+{
+    graphics::RgbaImage icon = base::value_or_fatal(graphics::decode_png(assets::icons_druvel_64_png));
+    const int width = static_cast<int>(icon.width);
+    const int height = static_cast<int>(icon.height);
+    constexpr int bytes_per_pixel = 4;
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels.data(), width, height, 8 * bytes_per_pixel,
+                                           width * bytes_per_pixel, SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) fatal_sdl("could not make the window's icon");
+    // SDL copies the pixels into the window's icon before returning, so both can go now.
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
 void* lookup_proc(const char* name)
 {
     return SDL_GL_GetProcAddress(name);
@@ -181,6 +201,7 @@ void start_video()
 Window create_window(std::string_view title, std::uint32_t width, std::uint32_t height)
 {
     Window window = open_window_with_context(std::string(title), width, height);
+    set_icon(window.handle);
     // Frames are not paced by vertical sync; a driver that cannot turn it off keeps its own.
     SDL_GL_SetSwapInterval(0);
     return window;

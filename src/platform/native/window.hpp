@@ -21,8 +21,8 @@ struct Window {
 // refused (fatal) unless SDL_VIDEODRIVER asks for such a driver by name, as the offscreen tests do.
 void start_video();
 
-// Opens the window (not resizable) with an OpenGL ES 2.0 context and makes the context current.
-// Every failure is fatal and carries SDL's error text.
+// Opens the window (not resizable) with an OpenGL ES 2.0 context and the game's icon, and makes the
+// context current. Every failure is fatal and carries SDL's error text.
 Window create_window(std::string_view title, std::uint32_t width, std::uint32_t height);
 
 // Fills the GL function table through the context current on this thread (the window's, after
