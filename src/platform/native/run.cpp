@@ -40,7 +40,7 @@ std::future<game::GameContent> start_loading_content()
 // waits for the processor: with the cache, about one close in four on a busy machine took 0.7 to
 // 2 s or more to end the process; without it every one ended within half a second. The price is
 // paid once, at start-up: the driver compiles the game's one shader pair anew (with the software
-// rasterizer the first frame came about 0.3 s later on a busy machine). A player who sets the
+// rasterizer the first frame came about 0.4 s later on a busy machine). A player who sets the
 // variable keeps their choice.
 void keep_the_driver_from_slowing_the_end()
 {
