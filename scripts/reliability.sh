@@ -72,7 +72,7 @@ resident_mib() {
 report_late_close() {
   local try=$1 waited
   for waited in $(seq 1 100); do
-    if [[ "$(ps -o stat= -p "$GAME_PID" 2>/dev/null)" == Z* ]] || ! kill -0 "$GAME_PID" 2>/dev/null; then
+    if game_has_ended; then
       record "try $try: ended late, within $((500 + waited * 100)) ms of the close request"
       return
     fi

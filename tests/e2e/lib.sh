@@ -126,11 +126,16 @@ $(xwininfo -root -tree 2>&1 | head -n 20)
 and its standard error says: $(cat "$WORK_DIR/stderr")"
 }
 
+# Whether the game's process has ended: gone, or a zombie that only waits to be collected.
+game_has_ended() {
+  ! kill -0 "$GAME_PID" 2>/dev/null || [[ "$(ps -o stat= -p "$GAME_PID" 2>/dev/null)" == Z* ]]
+}
+
 # Waits for the game to end (up to 20 s) and sets EXIT_STATUS. Not for $(...): only this shell
 # can collect the status of its own child.
 wait_for_exit() {
   for _ in $(seq 1 200); do
-    if ! kill -0 "$GAME_PID" 2>/dev/null || [[ "$(ps -o stat= -p "$GAME_PID")" == Z* ]]; then
+    if game_has_ended; then
       EXIT_STATUS=0
       wait "$GAME_PID" || EXIT_STATUS=$?
       GAME_PID=""

@@ -9,7 +9,7 @@ GAME=$1
 ends_with_success_within_half_a_second() {
   local what=$1
   for _ in $(seq 1 50); do
-    if [[ "$(ps -o stat= -p "$GAME_PID" 2>/dev/null)" == Z* ]] || ! kill -0 "$GAME_PID" 2>/dev/null; then
+    if game_has_ended; then
       wait_for_exit
       [[ "$EXIT_STATUS" == 0 ]] || fail "exit status $EXIT_STATUS after $what"
       return 0
