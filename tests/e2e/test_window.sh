@@ -41,6 +41,13 @@ icon=$(window_icon "$window")
   fail "the icon is $(head -n 2 <<<"$icon" | paste -sd x), not 64x64"
 [[ "$icon" == "$(png_icon "$ICON_PNG")" ]] || fail "the icon's pixels are not those of assets/icons/druvel-64.png"
 
+# The window's class is the application id, which names the desktop entry (SDL's default would be
+# the program's file name).
+[[ -n "${DRUVEL_APP_ID:-}" ]] || fail "DRUVEL_APP_ID is not set"
+class=$(xprop -id "$window" WM_CLASS)
+[[ "$class" == "WM_CLASS(STRING) = \"$DRUVEL_APP_ID\", \"$DRUVEL_APP_ID\"" ]] ||
+  fail "the window's class is not the application id $DRUVEL_APP_ID: $class"
+
 # Let a few frames be drawn before asking the window to close.
 sleep 1
 kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended on its own: $(cat "$WORK_DIR/stderr")"

@@ -49,6 +49,17 @@ void keep_the_driver_from_slowing_the_end()
 #endif
 }
 
+// On X11 and Wayland the window's class (app id) is the application id, which names the desktop
+// entry: desktops find the running window's entry and icon through it. SDL reads it from the
+// environment when video starts; a class set by the player's environment stays.
+void name_the_window_class()
+{
+#ifndef _WIN32
+    setenv("SDL_VIDEO_X11_WMCLASS", DRUVEL_APP_ID, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", DRUVEL_APP_ID, 0);
+#endif
+}
+
 template <class Loop> void handle_event(Loop& loop, const SDL_Event& event, bool& exit_requested)
 {
     if (event.type == SDL_QUIT) {
@@ -101,6 +112,7 @@ void run(std::string_view title, std::uint32_t width, std::uint32_t height)
     // chooses EGL).
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
     keep_the_driver_from_slowing_the_end();
+    name_the_window_class();
 
     // Decoding the sounds and sprites needs no window: it runs while the window and its context
     // come up, which takes most of start-up.
