@@ -36,8 +36,9 @@ foreach(file druvel.6 changelog)
                      DEPENDS ${generated_dir}/${file}
                      VERBATIM)
 endforeach()
-add_custom_target(druvel_compressed_docs ALL
-                  DEPENDS ${generated_dir}/druvel.6.gz ${generated_dir}/changelog.gz)
+add_custom_target(druvel_compressed_docs DEPENDS ${generated_dir}/druvel.6.gz ${generated_dir}/changelog.gz)
+# Made with the game, so that whatever builds the game can install it.
+add_dependencies(druvel druvel_compressed_docs)
 
 install(TARGETS druvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${generated_dir}/${DRUVEL_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

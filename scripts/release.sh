@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Builds every artefact of a release into dist/ and proves each one:
+#
+#   dist/druvel_<version>_amd64.deb                  the Debian package (Debian 12, Ubuntu)
+#   dist/druvel-<version>-windows-x64.zip            the Windows game, unpacked and played anywhere
+#   dist/druvel-<version>-windows-x64-setup.exe      the Windows installer
+#   dist/druvel-<version>-source.tar.gz              the sources of the commit built
+#   dist/SHA256SUMS
+#
+# The proofs: the desktop entry, the AppStream metainfo and the package pass their validators
+# (desktop-file-validate, appstreamcli --strict, lintian with no error or warning); the package
+# installs, plays and purges cleanly in a fresh minimal Debian 12 (packaging/linux/prove_deb.sh);
+# druvel.exe imports nothing outside Windows and carries its icon, version and manifest
+# (packaging/windows/check_exe.sh); the installer installs, plays and uninstalls cleanly under
+# Wine (packaging/windows/prove_installer.sh).
+#
+# Needs Debian 12 or Ubuntu, root (apt-get, the chroot) and the network to Debian's archive. The
+# Windows libraries come from scripts/windows.sh, which caches them; so does the minimal Debian.
+# Exits non-zero if any step or proof fails.
+set -Eeuo pipefail
+cd "$(dirname "$0")/.."
+source scripts/lib/packages.sh
+
+trap 'echo "release.sh: failed at line $LINENO" >&2' ERR
+step() { printf '=== %s\n' "$*"; }
+die() {
+  echo "release.sh: $*" >&2
+  exit 1
+}
+
+release_packages=(lintian desktop-file-utils appstream debootstrap nsis dpkg-dev
+  xvfb xauth xdotool x11-utils imagemagick libx11-dev)
+
+version=$(sed -n 's/^project(druvel VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+[[ -n "$version" ]] || die "no version in CMakeLists.txt"
+dist=dist
+
+install_packages() {
+  scripts/setup.sh
+  install_missing "The release" "${release_packages[@]}"
+}
+
+# The Debian package, from the `deb` preset (hardened, the program in /usr/games).
+build_deb() {
+  cmake --preset deb --fresh >/dev/null
+  cmake --build --preset deb
+  cpack --preset deb >/dev/null
+  cp "build/deb/druvel_${version}_amd64.deb" "$dist/"
+}
+
+# Nothing but a clean report passes: desktop-file-validate prints only what is wrong.
+validate_linux_files() {
+  local report
+  report=$(desktop-file-validate build/deb/packaging/*.desktop 2>&1) || true
+  [[ -z "$report" ]] || die "desktop-file-validate: $report"
+  echo "    desktop-file-validate: no errors, no warnings"
+  appstreamcli validate --no-net --strict build/deb/packaging/*.metainfo.xml ||
+    die "appstreamcli found issues in the metainfo"
+  # lintian warns that it runs as root; the tags it gives (information at most) are printed.
+  local report status=0
+  report=$(lintian --fail-on error,warning --display-info "$dist/druvel_${version}_amd64.deb" 2>&1) || status=$?
+  grep -v "running with root privileges" <<<"$report" | sed 's/^/    lintian: /' || true
+  ((status == 0)) || die "lintian found errors or warnings in the package"
+  echo "    lintian: no errors, no warnings"
+}
+
+# The reference game the installed ones are compared with (built as scripts/play.sh builds it)
+# and the tool that sends a window its close request.
+build_reference() {
+  cmake --preset release >/dev/null
+  cmake --build --preset release
+  mkdir -p build/release-tools
+  c++ -O2 -o build/release-tools/x11_close_request tests/e2e/x11_close_request.cpp -lX11
+}
+
+prove_deb() {
+  bash packaging/linux/prove_deb.sh "$dist/druvel_${version}_amd64.deb" "$version" \
+    build/release/druvel build/release-tools/x11_close_request
+}
+
+build_windows() {
+  scripts/windows.sh --add-source-entries --game-only
+  bash packaging/windows/check_exe.sh build/windows/druvel.exe "$version"
+  bash packaging/windows/make_packages.sh build/windows/druvel.exe "$version" "$dist"
+}
+
+prove_installer() {
+  bash packaging/windows/prove_installer.sh "$dist/druvel-${version}-windows-x64-setup.exe" \
+    build/release-tools/x11_close_request build/release/druvel
+}
+
+# The sources of the commit built, as git has them (a change not committed is not in it).
+source_archive() {
+  git diff --quiet HEAD -- || echo "    note: the working tree has changes that are not committed; the archive holds HEAD"
+  git archive --format=tar.gz --prefix="druvel-${version}/" -o "$dist/druvel-${version}-source.tar.gz" HEAD
+}
+
+list_artefacts() {
+  (cd "$dist" && sha256sum -- *.deb *.zip *.exe *.tar.gz >SHA256SUMS)
+  local file
+  while read -r sum file; do
+    printf '    %-45s %9s bytes  sha256 %s\n' "$file" "$(stat -c %s "$dist/$file")" "$sum"
+  done <"$dist/SHA256SUMS"
+}
+
+timed() {
+  local started=$SECONDS
+  step "$1"
+  "$1"
+  timings+=("$1: $((SECONDS - started)) s")
+}
+
+timings=()
+started=$SECONDS
+rm -rf "$dist"
+mkdir -p "$dist"
+timed install_packages
+timed build_deb
+timed validate_linux_files
+timed build_reference
+timed prove_deb
+timed build_windows
+timed prove_installer
+timed source_archive
+step "Druvel $version: the artefacts in $dist/"
+list_artefacts
+step "release built and proven in $((SECONDS - started)) s"
+printf '    %s\n' "${timings[@]}"
