@@ -28,7 +28,7 @@ die() {
   exit 1
 }
 
-release_packages=(lintian desktop-file-utils appstream debootstrap nsis dpkg-dev
+release_packages=(lintian desktop-file-utils appstream debootstrap debian-archive-keyring nsis dpkg-dev
   xvfb xauth xdotool x11-utils imagemagick libx11-dev)
 
 version=$(sed -n 's/^project(druvel VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)

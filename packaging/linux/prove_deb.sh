@@ -37,18 +37,19 @@ step() {
 }
 
 # The pristine minbase tree as a tarball, made once.
-minbase_tarball() {
-  local tarball="$cache/minbase-bookworm.tar.gz" tree
+tarball="$cache/minbase-bookworm.tar.gz"
+make_minbase_tarball() {
+  local tree
   if [[ ! -f "$tarball" ]]; then
     step "debootstrap --variant=minbase bookworm (once; kept in $tarball)"
     mkdir -p "$cache"
     tree=$(mktemp -d "$cache/minbase.XXXXXX")
-    debootstrap --variant=minbase bookworm "$tree" "$mirror" >"$WORK_DIR/debootstrap.log" 2>&1 ||
+    debootstrap --variant=minbase --keyring=/usr/share/keyrings/debian-archive-keyring.gpg \
+      bookworm "$tree" "$mirror" >"$WORK_DIR/debootstrap.log" 2>&1 ||
       { tail -n 20 "$WORK_DIR/debootstrap.log" >&2; rm -rf "$tree"; fail "debootstrap failed"; }
     tar -C "$tree" -czf "$tarball.part" . && mv "$tarball.part" "$tarball"
     rm -rf "$tree"
   fi
-  echo "$tarball"
 }
 
 bind() {
@@ -80,7 +81,7 @@ import -window root -crop "675x675+$left+$top" +repage "$WORK_DIR/reference.png"
 "$CLOSE_REQUEST" "$window" || fail "could not close the reference game"
 wait_for_exit
 
-tarball=$(minbase_tarball)
+make_minbase_tarball
 step "unpacking a fresh minbase Debian 12"
 mkdir -p "$root"
 tar -C "$root" -xzf "$tarball"
