@@ -43,14 +43,15 @@ fail() {
 system_dlls=(advapi32 gdi32 imm32 kernel32 msvcrt ole32 oleaut32 shell32 user32 version winmm)
 
 check_imports() {
-  local imports dll
-  imports=$("$triplet-objdump" -p "$exe" | sed -n 's/^\s*DLL Name: //p')
-  [[ -n "$imports" ]] || fail "objdump found no imported DLL"
-  for dll in $imports; do
-    [[ " ${system_dlls[*]} " == *" $(tr 'A-Z' 'a-z' <<<"${dll%.[dD][lL][lL]}") "* ]] ||
+  local imports=() dll name
+  mapfile -t imports < <("$triplet-objdump" -p "$exe" | sed -n 's/^\s*DLL Name: //p')
+  ((${#imports[@]})) || fail "objdump found no imported DLL"
+  for dll in "${imports[@]}"; do
+    name=${dll,,}
+    [[ " ${system_dlls[*]} " == *" ${name%.dll} "* ]] ||
       fail "imports $dll, which is not one of Windows' own DLLs (${system_dlls[*]})"
   done
-  echo "imports only Windows system DLLs:" $imports
+  echo "imports only Windows system DLLs: ${imports[*]}"
 }
 
 # The resources as resource script text (windres reads the program's .rsrc section).
@@ -81,7 +82,7 @@ check_version() {
     'VALUE "InternalName", "druvel"'
   )
   for line in "${expected[@]}"; do
-    grep -qxF "$line" <<<"$(sed 's/^ \{2,\}//' <<<"$info")" ||
+    grep -qxF "$line" < <(sed 's/^ \{2,\}//' <<<"$info") ||
       fail "the version resource lacks '$line'; it reads:
 $info"
   done

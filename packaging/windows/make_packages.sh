@@ -2,10 +2,10 @@
 # Makes the two Windows packages of a built druvel.exe, once check_exe.sh has passed it:
 # - druvel-<version>-windows-x64.zip: a folder druvel-<version>/ with druvel.exe and README.txt
 #   (for players, with Windows line ends). Every entry carries the same fixed date (that of the
-#   last commit, or SOURCE_DATE_EPOCH) and nothing else of the files here, so the same program
-#   gives the same zip;
+#   last commit, or SOURCE_DATE_EPOCH) and nothing else of the files here;
 # - druvel-<version>-windows-x64-setup.exe: the installer (installer.nsi, built by NSIS), with
 #   the game's icon.
+# The same program gives the same bytes in both.
 #
 #   packaging/windows/make_packages.sh <druvel.exe> <version> <output dir>
 #
@@ -16,7 +16,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/lib/packages.sh"
 
 usage() {
-  sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 (($# == 3)) || usage
@@ -59,15 +59,18 @@ make_zip() {
 
 # NSIS reads its inputs and writes the installer in the scratch folder, under names of ours: a
 # path from outside would reach the script's commands, where NSIS gives $ and quotes a meaning.
+# With the game's date fixed too, the same program gives the same installer.
 make_installer() {
-  local setup=$out_dir/druvel-$version-windows-x64-setup.exe
+  local name=druvel-$version-windows-x64-setup.exe
   mkdir "$work/installer"
   cp "$exe" "$work/installer/druvel.exe"
   cp "$icon" "$work/installer/druvel.ico"
+  # The installer keeps each file's date and gives it to the installed copy: the zip's date.
+  touch -d "@$(entry_date)" "$work/installer/druvel.exe"
   makensis -V2 -DVERSION="$version" -DEXE="$work/installer/druvel.exe" -DICON="$work/installer/druvel.ico" \
-    -DOUTFILE="$work/installer/setup.exe" "$here/installer.nsi"
-  mv -f "$work/installer/setup.exe" "$setup"
-  echo "$setup: $(stat -c %s "$setup") bytes"
+    -DOUTFILE="$work/installer/$name" "$here/installer.nsi"
+  mv -f "$work/installer/$name" "$out_dir/$name"
+  echo "$out_dir/$name: $(stat -c %s "$out_dir/$name") bytes"
 }
 
 make_zip
