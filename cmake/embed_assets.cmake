@@ -1,4 +1,5 @@
-# Compiles every file under an assets folder into the executable.
+# Compiles every file under an assets folder (but READMEs, hidden files and the Windows .ico) into
+# the executable.
 # A file assets/rooms/blue.txt becomes druvel::assets::rooms_blue_txt, a std::span of its bytes,
 # declared in the generated header "assets.hpp".
 
@@ -11,6 +12,10 @@ function(druvel_embed_assets target assets_dir)
   foreach(file IN LISTS asset_files)
     file(RELATIVE_PATH rel ${assets_dir} ${file})
     if(rel MATCHES "(^|/)README" OR rel MATCHES "(^|/)\\.")
+      continue()
+    endif()
+    # The Windows icon file is for the resource compiler; the game draws its icon from the PNGs.
+    if(rel MATCHES "\\.ico$")
       continue()
     endif()
     string(MAKE_C_IDENTIFIER ${rel} name)

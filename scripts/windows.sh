@@ -8,7 +8,10 @@
 # As root it installs what is missing with apt-get; otherwise it prints the exact command and
 # stops. Exits non-zero if any build or test fails.
 #
-#   scripts/windows.sh [--add-source-entries]
+#   scripts/windows.sh [--add-source-entries] [--game-only]
+#
+# With --game-only it builds the libraries and druvel.exe alone (build/windows/druvel.exe), and
+# neither builds nor runs the tests: what a release needs to package the game.
 #
 # The libraries' sources come through apt's deb-src entries. When those are missing, it prints the
 # entries it would add and stops; with --add-source-entries (or DRUVEL_ADD_SOURCE_ENTRIES=1) it
@@ -22,14 +25,16 @@ source_dir=$(pwd)
 source scripts/lib/packages.sh
 
 usage() {
-  sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
 add_source_entries=${DRUVEL_ADD_SOURCE_ENTRIES:-0}
+game_only=0
 while (($#)); do
   case $1 in
     --add-source-entries) add_source_entries=1 ;;
+    --game-only) game_only=1 ;;
     *) usage ;;
   esac
   shift
@@ -395,16 +400,22 @@ build_libraries() {
 # CMake keeps the libraries it found in build/windows's cache, so the folder records the prefix it
 # was configured with, and a new prefix (another cache key: new library versions, compiler or
 # recipe) configures it afresh; otherwise the game would go on linking the old libraries.
+# With --game-only, only the druvel target is built.
 build_game() {
-  step "building druvel.exe and the tests (preset windows)"
-  local recorded=build/windows/mingw-prefix.txt fresh=()
+  local recorded=build/windows/mingw-prefix.txt fresh=() targets=()
+  if [[ "$game_only" == 1 ]]; then
+    step "building druvel.exe (preset windows)"
+    targets=(--target druvel)
+  else
+    step "building druvel.exe and the tests (preset windows)"
+  fi
   if [[ -f build/windows/CMakeCache.txt && "$(cat "$recorded" 2>/dev/null)" != "$prefix" ]]; then
     echo "    configuring build/windows afresh for the libraries in $prefix"
     fresh=(--fresh)
   fi
   cmake --preset windows "${fresh[@]}" >/dev/null
   echo "$prefix" >"$recorded"
-  cmake --build --preset windows -j "$jobs"
+  cmake --build --preset windows -j "$jobs" "${targets[@]}"
 }
 
 # The Linux programs the end-to-end test needs: the close request sender, and the Linux game as
@@ -460,6 +471,11 @@ timed enable_source_entries
 timed install_packages
 timed build_libraries
 timed build_game
+if [[ "$game_only" == 1 ]]; then
+  step "built build/windows/druvel.exe in $((SECONDS - started)) s"
+  printf '    %s\n' "${timings[@]}"
+  exit 0
+fi
 timed build_host_tools
 timed start_wine
 timed run_unit_tests

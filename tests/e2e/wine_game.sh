@@ -12,71 +12,32 @@
 # Usage: wine_game.sh <druvel.exe> <x11_close_request> [<Linux druvel>]
 # Without the Linux game the Blue room is checked by its colours only. WINEPREFIX names an
 # initialised prefix (scripts/windows.sh makes one); every wait is bounded.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/wine_lib.sh"
 GAME=$1
 CLOSE_REQUEST=$2
 LINUX_GAME=${3:-}
 [[ -n "${WINEPREFIX:-}" ]] || fail "WINEPREFIX is not set"
-export WINEDEBUG=-all
 
-blue_background="141,150,179"
 green_background="141,179,147"
-
-# Wine's own processes (wineserver, services) must not outlive the test.
-wine_cleanup() {
-  xdotool keyup d 2>/dev/null || true
-  cleanup
-  timeout 20 wineserver -k 2>/dev/null || true
-}
-trap wine_cleanup EXIT
-
-# Saves the window's 675 x 675 client area as seen on the screen.
-screenshot() {
-  local window=$1 file=$2 left top
-  read -r left top < <(window_origin "$window")
-  import -window root -crop "675x675+$left+$top" +repage "$file"
-}
 
 start_display
 
 # The reference: the Linux game's Blue room, once its first frames are up.
 if [[ -n "$LINUX_GAME" ]]; then
-  start_game "$LINUX_GAME" SDL_AUDIODRIVER=dummy
-  window=$(wait_for_window 30)
-  read -r left top < <(window_origin "$window")
-  wait_for_pixel "$((left + 337)) $((top + 337))" "$blue_background" 20
-  sleep 1
-  screenshot "$window" "$WORK_DIR/linux.png"
-  "$CLOSE_REQUEST" "$window" || fail "could not send the close request to the Linux game"
-  wait_for_exit
-  [[ "$EXIT_STATUS" == 0 ]] || fail "the Linux game ended with status $EXIT_STATUS"
+  save_linux_blue_room "$LINUX_GAME" "$CLOSE_REQUEST" "$WORK_DIR/linux.png"
 fi
 
-# The Windows game. Wine passes the environment on to it.
-SDL_AUDIODRIVER=dummy DRUVEL_LOG=info wine "$GAME" >"$WORK_DIR/stdout" 2>"$WORK_DIR/stderr" &
-GAME_PID=$!
-window=$(wait_for_window 60)
-geometry=$(xwininfo -id "$window")
-width=$(awk '/Width:/ {print $2}' <<<"$geometry")
-height=$(awk '/Height:/ {print $2}' <<<"$geometry")
-[[ "$width" == 675 && "$height" == 675 ]] || fail "client area is ${width}x${height}, not 675x675"
+# The Windows game.
+start_wine_game "$GAME" SDL_AUDIODRIVER=dummy DRUVEL_LOG=info
+window=$(wait_for_blue_room 60)
 read -r left top < <(window_origin "$window")
 open_cell="$((left + 337)) $((top + 337))" # the centre of cell (7, 7), open in both rooms
-wait_for_pixel "$open_cell" "$blue_background" 30
 grep -q "info druvel::platform::native\] No OpenGL ES 2.0 context (.*); drawing through desktop OpenGL" \
   "$WORK_DIR/stderr" || fail "the desktop OpenGL fallback was not logged: $(cat "$WORK_DIR/stderr")"
 sed -n 's/.*drawing through desktop OpenGL/desktop OpenGL under Wine:/p' "$WORK_DIR/stderr"
 
 if [[ -n "$LINUX_GAME" ]]; then
-  sleep 1
-  screenshot "$window" "$WORK_DIR/wine.png"
-  differing=$(compare -metric AE "$WORK_DIR/linux.png" "$WORK_DIR/wine.png" null: 2>&1 || true)
-  if [[ "$differing" != 0 ]]; then
-    mkdir -p "${E2E_KEEP_DIR:-/tmp}"
-    cp "$WORK_DIR/linux.png" "$WORK_DIR/wine.png" "${E2E_KEEP_DIR:-/tmp}/"
-    fail "the Blue room under Wine differs from Linux in $differing pixels (kept in ${E2E_KEEP_DIR:-/tmp})"
-  fi
-  echo "Blue room: identical to the Linux game's, pixel for pixel"
+  expect_linux_blue_room "$window" "$WORK_DIR/linux.png"
 fi
 
 focus_window "$window"
@@ -99,9 +60,7 @@ echo "closed with status 0"
 close_after_play() {
   local audio=$1 sound=${1:-"Wine's own audio"} try times=()
   for try in $(seq 1 20); do
-    env ${audio:+SDL_AUDIODRIVER=$audio} MESA_SHADER_CACHE_DISABLE=true wine "$GAME" \
-      >"$WORK_DIR/stdout" 2>"$WORK_DIR/stderr" &
-    GAME_PID=$!
+    start_wine_game "$GAME" ${audio:+SDL_AUDIODRIVER=$audio} MESA_SHADER_CACHE_DISABLE=true
     window=$(wait_for_window 60)
     play_with_keys "$window"
     kill -0 "$GAME_PID" 2>/dev/null || fail "try $try: the game ended on its own: $(cat "$WORK_DIR/stderr")"

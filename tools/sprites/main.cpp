@@ -7,8 +7,10 @@
 // MAPS_DIR holds wall.txt, player.txt, speaker.txt and dust.txt; OUTPUT_DIR receives wall.png,
 // player.png, speaker.png and dust.png. ICON_MAP is one 16 x 16 frame in the same format; OUTPUT_DIR
 // receives druvel-16.png to druvel-256.png, each source pixel enlarged to a square of whole pixels
-// so that every size stays crisp. The same maps always give the same bytes.
+// so that every size stays crisp, and druvel.ico with all of them for Windows (the program's and
+// the installer's icon). The same maps always give the same bytes.
 #include "contact_sheet.hpp"
+#include "ico_file.hpp"
 #include "png_file.hpp"
 #include "sheet_map.hpp"
 
@@ -22,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -83,6 +86,7 @@ std::expected<void, std::string> build_icons(const std::filesystem::path& icon_m
 {
     const auto icon = read_map(icon_map, icon_sheet);
     if (!icon) return std::unexpected(icon.error());
+    std::vector<Image> sizes;
     for (const std::uint32_t size_px : icon_sizes_px) {
         Image scaled(size_px, size_px);
         stamp(scaled, *icon, 0, 0, size_px / icon_sheet.frame_width);
@@ -91,8 +95,11 @@ std::expected<void, std::string> build_icons(const std::filesystem::path& icon_m
         const std::string name = std::string(icon_sheet.name) + "-" + std::to_string(size_px) + ".png";
         if (auto written = write_file(output_dir / name, *png); !written)
             return std::unexpected(written.error());
+        sizes.push_back(std::move(scaled));
     }
-    return {};
+    const auto ico = encode_ico(sizes);
+    if (!ico) return std::unexpected(ico.error());
+    return write_file(output_dir / (std::string(icon_sheet.name) + ".ico"), *ico);
 }
 
 std::expected<void, std::string> run(int argc, char** argv)
