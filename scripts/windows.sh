@@ -299,16 +299,18 @@ build_libvorbis() {
 }
 
 # Only what the game uses: video (windows, OpenGL and OpenGL ES contexts), audio (WASAPI,
-# DirectSound, WinMM, and SDL's disk and dummy drivers for tests), events, threads, timers. SDL's
+# DirectSound, WinMM, and SDL's disk and dummy drivers for tests), game controllers (XInput,
+# DirectInput, raw input and HID devices, and SDL's virtual controllers for tests), events,
+# threads, timers. SDL's
 # copy of the Khronos OpenGL ES 2.0 headers serves the game's GL function table; every entry point
 # is looked up at run time, so glesv2 has no library.
 build_libsdl2() {
   local tree=$1
   cmake_library "$tree" "$tree-build" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
     -DSDL2_DISABLE_SDL2MAIN=OFF -DSDL2_DISABLE_UNINSTALL=ON -DSDL_CCACHE=OFF \
-    -DSDL_RENDER=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
+    -DSDL_RENDER=OFF -DSDL_JOYSTICK=ON -DSDL_HAPTIC=OFF -DSDL_HIDAPI=ON -DSDL_SENSOR=OFF \
     -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_VULKAN=OFF -DSDL_RENDER_D3D=OFF \
-    -DSDL_XINPUT=OFF -DSDL_OPENGL=ON -DSDL_OPENGLES=ON
+    -DSDL_XINPUT=ON -DSDL_OPENGL=ON -DSDL_OPENGLES=ON
   cp -r "$tree/src/video/khronos/GLES2" "$tree/src/video/khronos/KHR" "$prefix/include/"
   printf '%s\n' "prefix=$prefix" 'includedir=${prefix}/include' '' 'Name: glesv2' \
     'Description: OpenGL ES 2.0 headers' 'Version: 2.0' 'Cflags: -I${includedir}' \
@@ -436,10 +438,11 @@ build_host_tools() {
 }
 
 # A fresh Wine prefix in a temporary folder, initialised before anything runs in it (Mono and
-# Gecko are left out: nothing here needs them, and Wine would ask to download them).
+# Gecko are left out: nothing here needs them, and Wine would ask to download them; its menu
+# builder is off, as it would write the prefix's menu entries into $HOME).
 start_wine() {
   WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/druvel-wine.XXXXXX")
-  export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   step "initialising Wine in $WINEPREFIX"
   timeout 300 wineboot --init >/dev/null 2>&1 || die "wineboot did not finish in 300 s"
   timeout 120 wineserver -w || die "Wine did not settle in 120 s"

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/geometry.hpp"
+#include "game/held_directions.hpp"
 #include "game/particle.hpp"
 #include "game/player.hpp"
 #include "game/rng.hpp"
@@ -52,9 +53,8 @@ struct Game {
     std::array<gl::Texture, colored_kind_count> room_images; // each room drawn once, keyed like `rooms`
     Vec2 mouse;                                   // last cursor position in window pixels, y from the bottom
     Rect mute_button{8.0f, 645.0f, 18.0f, 22.0f}; // the speaker button, in the same pixels as `mouse`
-    float jump_time = 0.0f;                       // seconds since the last jump key press
-    bool left_held = false;
-    bool right_held = false;
+    float jump_time = 0.0f;                       // seconds since the last jump press
+    HeldDirections held;                          // the run directions held, by keys and controllers
     float dust_time = 0.0f; // walking time not yet turned into dust, seconds
     RoomEntry entry;
     bool music_muted = false;

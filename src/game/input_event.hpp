@@ -91,7 +91,38 @@ struct MouseWheel {
     friend constexpr bool operator==(MouseWheel, MouseWheel) = default;
 };
 
-// The alternatives' order is the record's tag: KeyDown 0 ... MouseWheel 5.
-using InputEvent = std::variant<KeyDown, KeyUp, MouseDown, MouseUp, MouseMove, MouseWheel>;
+// A game controller, by the number the window system gives it while it stays plugged in.
+using PadId = std::int32_t;
+
+// The controller buttons the game acts on, named by their place on the common layout (South is
+// A on an Xbox pad, Cross on a PlayStation pad; Back is Back, View, Select or Share).
+enum class PadButton : std::uint8_t { South, Back, DpadUp, DpadLeft, DpadRight };
+
+struct PadDown {
+    PadId pad;
+    PadButton button;
+    friend constexpr bool operator==(PadDown, PadDown) = default;
+};
+struct PadUp {
+    PadId pad;
+    PadButton button;
+    friend constexpr bool operator==(PadUp, PadUp) = default;
+};
+// The left stick's horizontal position, from -1 (all the way left) to 1 (all the way right).
+struct PadStick {
+    PadId pad;
+    float x;
+    friend constexpr bool operator==(PadStick, PadStick) = default;
+};
+// The controller was unplugged: whatever it held is let go.
+struct PadGone {
+    PadId pad;
+    friend constexpr bool operator==(PadGone, PadGone) = default;
+};
+
+// The alternatives' order is the record's tag: KeyDown 0 ... MouseWheel 5, then the controller's
+// records, PadDown 6 ... PadGone 9.
+using InputEvent =
+    std::variant<KeyDown, KeyUp, MouseDown, MouseUp, MouseMove, MouseWheel, PadDown, PadUp, PadStick, PadGone>;
 
 } // namespace druvel::game

@@ -35,6 +35,11 @@ void click_speaker_button(Game& game)
     if (!(button.x <= mouse.x && mouse.x < button.x + button.w && button.y <= mouse.y &&
           mouse.y < button.y + button.h))
         return;
+    toggle_music(game);
+}
+
+void toggle_music(Game& game)
+{
     const bool was_muted = game.music_muted;
     game.music_muted = !was_muted;
     game.mixer->set_volume(game.music_voice, was_muted ? music_volume : 0.0f);

@@ -11,6 +11,9 @@ namespace druvel::game {
 // music.
 void click_speaker_button(Game& game);
 
+// Mutes the music, or unmutes it, as the speaker button does.
+void toggle_music(Game& game);
+
 // Advances the entry in progress, if any. Returns false while the player is still held (the step
 // ends there); once the entry has lasted more than half a second it puts the player at the
 // entrance of the entered room and returns true, as it does when no entry is in progress.

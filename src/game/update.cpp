@@ -27,16 +27,12 @@ constexpr float gravity_per_step = 0.5f; // 30 cells/s², taken off whole each s
 
 void apply_input(Game& game, const InputEvent& event)
 {
+    game.held.apply(event);
     std::visit(base::Overloaded{
                    [&](const KeyDown& down) {
-                       if (down.key == Key::A) game.left_held = true;
-                       if (down.key == Key::D) game.right_held = true;
                        // Every press, auto-repeats included, opens the jump window again.
-                       if (down.key == Key::W || down.key == Key::Space) game.jump_time = 0.0f;
-                   },
-                   [&](const KeyUp& up) {
-                       if (up.key == Key::A) game.left_held = false;
-                       if (up.key == Key::D) game.right_held = false;
+                       if (down.key == Key::W || down.key == Key::Space || down.key == Key::Up)
+                           game.jump_time = 0.0f;
                    },
                    [&](const MouseDown& down) {
                        if (down.button.tag == MouseButton::Tag::Left) click_speaker_button(game);
@@ -44,8 +40,12 @@ void apply_input(Game& game, const InputEvent& event)
                    [&](const MouseMove& move) {
                        game.mouse = {move.x, base::window_pixels - move.y}; // y from the bottom
                    },
-                   [](const MouseUp&) {},
-                   [](const MouseWheel&) {},
+                   [&](const PadDown& down) {
+                       if (down.button == PadButton::South || down.button == PadButton::DpadUp)
+                           game.jump_time = 0.0f;
+                       if (down.button == PadButton::Back) toggle_music(game);
+                   },
+                   [](const auto&) {},
                },
                event);
 }
@@ -63,8 +63,8 @@ void update(Game& game, std::span<const InputEvent> input)
     Player& player = game.player;
 
     float u = 0.0f;
-    if (game.right_held) u += 1.0f;
-    if (game.left_held) u += -1.0f;
+    if (game.held.right()) u += 1.0f;
+    if (game.held.left()) u += -1.0f;
     const bool has_input = !(std::fabs(u) <= input_dead_zone);
     // Taken before anything below changes them.
     const float a0 = player.air_time;

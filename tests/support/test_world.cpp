@@ -83,8 +83,7 @@ void place_standing(Game& game, TileKind room, Vec2 pos)
     game.player.vel = {0.0f, 0.0f};
     game.player.air_time = 0.0f;
     game.player.walk_time = -1.0f;
-    game.left_held = false;
-    game.right_held = false;
+    game.held = {};
     game.jump_time = 1.0f;
 }
 

@@ -318,20 +318,19 @@ TEST(Input, MovementKeysAreTrackedAndOtherKeysIgnored)
 {
     Game game = make_test_world();
     steps(game, 2);
-    step(game,
-         {KeyDown{Key::Left}, KeyDown{Key::Right}, KeyDown{Key::Up}, KeyDown{Key::S}, KeyDown{Key::Enter}});
-    EXPECT_FALSE(game.left_held);
-    EXPECT_FALSE(game.right_held);
+    step(game, {KeyDown{Key::S}, KeyDown{Key::Enter}, KeyDown{Key::Down}, KeyDown{Key::Q}});
+    EXPECT_FALSE(game.held.left());
+    EXPECT_FALSE(game.held.right());
     EXPECT_EQ(game.jump_time, dt + dt + dt); // no jump key among them
     step(game, {KeyDown{Key::A}, KeyDown{Key::D}});
-    EXPECT_TRUE(game.left_held);
-    EXPECT_TRUE(game.right_held);
+    EXPECT_TRUE(game.held.left());
+    EXPECT_TRUE(game.held.right());
     step(game, {KeyUp{Key::A}});
-    EXPECT_FALSE(game.left_held);
-    EXPECT_TRUE(game.right_held);
+    EXPECT_FALSE(game.held.left());
+    EXPECT_TRUE(game.held.right());
     step(game, {KeyUp{Key::D}, KeyDown{Key::A}, KeyUp{Key::A}, KeyDown{Key::A}});
-    EXPECT_TRUE(game.left_held);
-    EXPECT_FALSE(game.right_held);
+    EXPECT_TRUE(game.held.left());
+    EXPECT_FALSE(game.held.right());
 }
 
 TEST(Input, HeldKeysAreTrackedWhileThePlayerIsHeld)
@@ -339,7 +338,7 @@ TEST(Input, HeldKeysAreTrackedWhileThePlayerIsHeld)
     Game game = make_test_world();
     game.entry = {{13, 1}, 0.0f, Side::Left, Green};
     step(game, {KeyDown{Key::D}});
-    EXPECT_TRUE(game.right_held);
+    EXPECT_TRUE(game.held.right());
     EXPECT_EQ(game.player.pos, (Vec2{2.0f, 2.0f}));
 }
 

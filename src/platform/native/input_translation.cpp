@@ -1,5 +1,7 @@
 #include "platform/native/input_translation.hpp"
 
+#include <algorithm>
+
 namespace druvel::platform {
 
 using game::InputEvent;
@@ -11,6 +13,11 @@ using game::MouseDown;
 using game::MouseMove;
 using game::MouseUp;
 using game::MouseWheel;
+using game::PadButton;
+using game::PadDown;
+using game::PadGone;
+using game::PadStick;
+using game::PadUp;
 
 std::optional<Key> key_from_keycode(SDL_Keycode keycode)
 {
@@ -59,6 +66,30 @@ MouseButton button_from_sdl(std::uint8_t button)
     }
 }
 
+std::optional<PadButton> pad_button_from_sdl(std::uint8_t button)
+{
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A:
+        return PadButton::South;
+    case SDL_CONTROLLER_BUTTON_BACK:
+        return PadButton::Back;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return PadButton::DpadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        return PadButton::DpadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        return PadButton::DpadRight;
+    default:
+        return std::nullopt;
+    }
+}
+
+float stick_position(std::int16_t value)
+{
+    // SDL's axes run from -32768 to 32767: the far left is clamped so that both ends are 1 away.
+    return std::max(static_cast<float>(value) / 32767.0f, -1.0f);
+}
+
 std::optional<InputEvent> translate(const SDL_Event& event)
 {
     switch (event.type) {
@@ -78,6 +109,18 @@ std::optional<InputEvent> translate(const SDL_Event& event)
         return MouseMove{static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)};
     case SDL_MOUSEWHEEL:
         return MouseWheel{event.wheel.preciseX, event.wheel.preciseY};
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+        const std::optional<PadButton> button = pad_button_from_sdl(event.cbutton.button);
+        if (!button) return std::nullopt;
+        if (event.type == SDL_CONTROLLERBUTTONDOWN) return PadDown{event.cbutton.which, *button};
+        return PadUp{event.cbutton.which, *button};
+    }
+    case SDL_CONTROLLERAXISMOTION:
+        if (event.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX) return std::nullopt;
+        return PadStick{event.caxis.which, stick_position(event.caxis.value)};
+    case SDL_CONTROLLERDEVICEREMOVED:
+        return PadGone{event.cdevice.which};
     default:
         return std::nullopt;
     }

@@ -11,6 +11,7 @@
 #include "platform/native/frame_loop.hpp"
 #include "platform/native/input_translation.hpp"
 #include "platform/native/logging.hpp"
+#include "platform/native/pads.hpp"
 #include "platform/native/window.hpp"
 
 #include <SDL.h>
@@ -83,6 +84,7 @@ template <class Loop> void handle_event(Loop& loop, const SDL_Event& event, bool
         }
         return;
     }
+    follow_pad_plugging(event);
     if (auto record = translate(event)) loop.new_input.push_back(*record);
 }
 
@@ -118,6 +120,7 @@ void run(std::string_view title, std::uint32_t width, std::uint32_t height)
     // come up, which takes most of start-up.
     std::future<game::GameContent> content = start_loading_content();
     start_video();
+    start_pads();
 
     Window window = create_window(title, width, height);
     watch_for_close(window);
