@@ -40,7 +40,7 @@ fail() {
 # The DLLs every Windows from 7 on has in its system folder, of those the game may use. A DLL of
 # MinGW's (libstdc++-6, libgcc_s, libwinpthread-1) or SDL2.dll here would mean that druvel.exe no
 # longer starts alone.
-system_dlls=(advapi32 gdi32 imm32 kernel32 msvcrt ole32 oleaut32 shell32 user32 version winmm)
+system_dlls=(advapi32 gdi32 imm32 kernel32 msvcrt ole32 oleaut32 setupapi shell32 user32 version winmm)
 
 check_imports() {
   local imports=() dll name
