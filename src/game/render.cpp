@@ -27,15 +27,21 @@ void set_transform(gl::Program& program, const Mat3& transform)
     set(program, graphics::transform_slot, gl::UniformValue::Mat3{transform});
 }
 
-void draw(gl::GlContext& gl, const Game& game, const gl::Mesh& mesh)
+// Where a frame goes, and how: into `target` (null: the window) through the game's one program.
+struct Canvas {
+    gl::GlContext& gl;
+    const gl::Framebuffer* target;
+};
+
+void draw(Canvas canvas, const Game& game, const gl::Mesh& mesh)
 {
-    value_or_fatal(gl.draw(game.program, mesh));
+    value_or_fatal(canvas.gl.draw(game.program, mesh, canvas.target));
 }
 
-void upload_and_draw(gl::GlContext& gl, Game& game, gl::Mesh& mesh, const graphics::SpriteBatch& batch)
+void upload_and_draw(Canvas canvas, Game& game, gl::Mesh& mesh, const graphics::SpriteBatch& batch)
 {
     graphics::upload_batch(mesh, batch);
-    draw(gl, game, mesh);
+    draw(canvas, game, mesh);
 }
 
 // Where the player enters the room behind the block: that room's entrance on the entry's side.
@@ -60,7 +66,7 @@ Vec2 outward(Side side)
     return {0.0f, 2.0f};
 }
 
-void draw_plain(gl::GlContext& gl, Game& game, std::uint32_t frame, const graphics::SpriteBatch& dust,
+void draw_plain(Canvas canvas, Game& game, std::uint32_t frame, const graphics::SpriteBatch& dust,
                 std::pmr::memory_resource& scratch)
 {
     set_transform(game.program, world_transform);
@@ -72,15 +78,15 @@ void draw_plain(gl::GlContext& gl, Game& game, std::uint32_t frame, const graphi
                          graphics::white, player);
     graphics::upload_batch(game.sprite_mesh, player);
     set(game.program, graphics::texture_slot, game.atlas_texture);
-    draw(gl, game, game.sprite_mesh);
-    upload_and_draw(gl, game, game.sprite_mesh, dust);
+    draw(canvas, game, game.sprite_mesh);
+    upload_and_draw(canvas, game, game.sprite_mesh, dust);
 
     // The room goes over the player and the dust: walls hide what is behind them.
     set(game.program, graphics::texture_slot, game.room_images[index(game.current_room)]);
-    draw(gl, game, game.room_quad);
+    draw(canvas, game, game.room_quad);
 }
 
-void draw_entry(gl::GlContext& gl, Game& game, std::uint32_t frame, const graphics::SpriteBatch& dust,
+void draw_entry(Canvas canvas, Game& game, std::uint32_t frame, const graphics::SpriteBatch& dust,
                 std::pmr::memory_resource& scratch)
 {
     const RoomEntry& entry = game.entry;
@@ -104,25 +110,26 @@ void draw_entry(gl::GlContext& gl, Game& game, std::uint32_t frame, const graphi
     set_transform(game.program, zoom_transform(t, cx, cy));
     graphics::upload_batch(game.sprite_mesh, player);
     set(game.program, graphics::texture_slot, game.room_images[index(game.current_room)]);
-    draw(gl, game, game.room_quad);
+    draw(canvas, game, game.room_quad);
     set(game.program, graphics::texture_slot, game.atlas_texture);
-    draw(gl, game, game.sprite_mesh);
-    upload_and_draw(gl, game, game.sprite_mesh, dust);
+    draw(canvas, game, game.sprite_mesh);
+    upload_and_draw(canvas, game, game.sprite_mesh, dust);
 
     // The entered room fades in over the block; the speaker button keeps this fade too.
     set(game.program, graphics::alpha_slot, gl::UniformValue::Float{entry_alpha(t)});
     set_transform(game.program, inner_transform(t, cx, cy));
     set(game.program, graphics::texture_slot, game.room_images[index(entry.room)]);
-    draw(gl, game, game.room_quad);
+    draw(canvas, game, game.room_quad);
 }
 
 } // namespace
 
-void render(Game& game, gl::GlContext& gl)
+void render(Game& game, gl::GlContext& gl, const gl::Framebuffer* target)
 {
+    const Canvas canvas{gl, target};
     const auto shades = room_shades(game.current_room);
     const graphics::Color background = color_of(shades[0]);
-    gl.clear(nullptr, background.r, background.g, background.b, background.a);
+    gl.clear(target, background.r, background.g, background.b, background.a);
 
     const std::uint32_t frame = player_frame(game.player.vel.y, game.player.walk_time);
 
@@ -141,16 +148,16 @@ void render(Game& game, gl::GlContext& gl)
 
     set(game.program, graphics::alpha_slot, gl::UniformValue::Float{1.0f});
     if (game.entry.side)
-        draw_entry(gl, game, frame, dust, scratch);
+        draw_entry(canvas, game, frame, dust, scratch);
     else
-        draw_plain(gl, game, frame, dust, scratch);
+        draw_plain(canvas, game, frame, dust, scratch);
 
     graphics::SpriteBatch speaker = graphics::batch_in(scratch);
     graphics::push_frame(game.speaker_sprite, game.music_muted ? 0 : 1, game.mute_button.x,
                          game.mute_button.y, graphics::white, speaker);
     set(game.program, graphics::texture_slot, game.atlas_texture);
     set_transform(game.program, pixels_transform);
-    upload_and_draw(gl, game, game.hud_mesh, speaker);
+    upload_and_draw(canvas, game, game.hud_mesh, speaker);
 }
 
 } // namespace druvel::game

@@ -196,6 +196,15 @@ Framebuffer GlContext::create_framebuffer(const Texture& texture)
     return Framebuffer{std::move(handle), texture.handle, texture.width, texture.height};
 }
 
+void GlContext::copy_from_window(const Texture& texture)
+{
+    const GlFunctions& gl = *functions;
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.glBindTexture(GL_TEXTURE_2D, texture.handle.name());
+    gl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, static_cast<GLsizei>(texture.width),
+                           static_cast<GLsizei>(texture.height));
+}
+
 void GlContext::clear(const Framebuffer* target, float r, float g, float b, float a)
 {
     const GlFunctions& gl = *functions;
@@ -207,6 +216,23 @@ void GlContext::clear(const Framebuffer* target, float r, float g, float b, floa
 std::expected<void, GLError> GlContext::draw(const Program& program, const Mesh& mesh,
                                              const Framebuffer* target)
 {
+    if (target != nullptr) {
+        const WindowArea whole{0, 0, static_cast<GLsizei>(target->width),
+                               static_cast<GLsizei>(target->height)};
+        return draw_to(program, mesh, target->handle.name(), whole);
+    }
+    return draw_to(program, mesh, 0, WindowArea{0, 0, window_size_pixels, window_size_pixels});
+}
+
+std::expected<void, GLError> GlContext::draw_into_area(const Program& program, const Mesh& mesh,
+                                                       WindowArea area)
+{
+    return draw_to(program, mesh, 0, area);
+}
+
+std::expected<void, GLError> GlContext::draw_to(const Program& program, const Mesh& mesh, GLuint framebuffer,
+                                                WindowArea viewport)
+{
     assert(program.handle && "drawing with an empty Program");
     assert(mesh.vertex_array && "drawing an empty Mesh");
     const GlFunctions& gl = *functions;
@@ -216,13 +242,8 @@ std::expected<void, GLError> GlContext::draw(const Program& program, const Mesh&
     gl.glBindVertexArray(mesh.vertex_array.name());
     gl.glBindBuffer(GL_ARRAY_BUFFER, mesh.buffer.name());
     gl.glUseProgram(program.handle.name());
-    if (target != nullptr) {
-        gl.glViewport(0, 0, static_cast<GLsizei>(target->width), static_cast<GLsizei>(target->height));
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, target->handle.name());
-    } else {
-        gl.glViewport(0, 0, window_size_pixels, window_size_pixels);
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
+    gl.glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 
     GLint texture_unit = 0;
     for (std::size_t i = 0; i < program.uniforms.size(); ++i) {

@@ -24,6 +24,14 @@ namespace druvel::gl {
 // Draws into the window always use the window's fixed size; it is not queried.
 inline constexpr GLsizei window_size_pixels = static_cast<GLsizei>(base::window_size);
 
+// A rectangle of the window's pixels, x to the right and y upwards from the bottom-left corner.
+struct WindowArea {
+    GLint x = 0;
+    GLint y = 0;
+    GLsizei width = 0;
+    GLsizei height = 0;
+};
+
 struct GlContext {
     // Made once the GL context is current and `functions` is filled (or a test's fake table).
     explicit GlContext(const GlFunctions& functions);
@@ -44,12 +52,19 @@ struct GlContext {
                                                    std::uint32_t height);
     // Renders into `texture`. The framebuffer stays bound. A failure stops the game.
     Framebuffer create_framebuffer(const Texture& texture);
+    // Copies the window's bottom-left texture.width x texture.height pixels, as drawn so far this
+    // frame, into `texture` (whose format must have no channel the window lacks: Rgb fits every
+    // window). The texture stays bound.
+    void copy_from_window(const Texture& texture);
     // Binds `target` (null: the window) and clears all of it to the colour (r, g, b, a), 0..1.
     void clear(const Framebuffer* target, float r, float g, float b, float a);
     // Draws the mesh's triangles with the program and its stored uniforms, into `target` or,
     // when it is null, into the window. A slot never set is an error and nothing is drawn.
     std::expected<void, GLError> draw(const Program& program, const Mesh& mesh,
                                       const Framebuffer* target = nullptr);
+    // The same draw into the window, with clip space -1..1 spread over `area` instead of the
+    // window's fixed 675 x 675 pixels: for a window of another size (fullscreen).
+    std::expected<void, GLError> draw_into_area(const Program& program, const Mesh& mesh, WindowArea area);
     // Deletes the GL object of every registered handle that nobody but its registry holds.
     void collect_garbage();
 
@@ -61,6 +76,11 @@ struct GlContext {
     std::vector<GlHandle> buffers;
     std::vector<GlHandle> textures;
     std::vector<GlHandle> framebuffers;
+
+  private:
+    // Every draw: into `framebuffer` (0: the window) with the viewport `viewport`.
+    std::expected<void, GLError> draw_to(const Program& program, const Mesh& mesh, GLuint framebuffer,
+                                         WindowArea viewport);
 };
 
 } // namespace druvel::gl

@@ -24,6 +24,7 @@ namespace druvel::gl {
     X(glClear, PFNGLCLEARPROC)                                                                               \
     X(glClearColor, PFNGLCLEARCOLORPROC)                                                                     \
     X(glCompileShader, PFNGLCOMPILESHADERPROC)                                                               \
+    X(glCopyTexSubImage2D, PFNGLCOPYTEXSUBIMAGE2DPROC)                                                       \
     X(glCreateProgram, PFNGLCREATEPROGRAMPROC)                                                               \
     X(glCreateShader, PFNGLCREATESHADERPROC)                                                                 \
     X(glDeleteBuffers, PFNGLDELETEBUFFERSPROC)                                                               \

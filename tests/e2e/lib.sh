@@ -26,11 +26,15 @@ fail() {
 }
 
 # Starts an X server on the first free display number from $E2E_FIRST_DISPLAY to
-# $E2E_LAST_DISPLAY (90 to 140 when unset) and exports DISPLAY. The server is Xvfb, or with
-# E2E_X_SERVER=xorg the real Xorg server with its dummy video driver at 1024 x 768 (needs root and
-# the packages xserver-xorg-core and xserver-xorg-video-dummy).
+# $E2E_LAST_DISPLAY (90 to 140 when unset) and exports DISPLAY. The server is Xvfb, with a screen of
+# $1 (WIDTHxHEIGHT, 1280x1024 when not given), or with E2E_X_SERVER=xorg the real Xorg server with
+# its dummy video driver at 1024 x 768 (needs root and the packages xserver-xorg-core and
+# xserver-xorg-video-dummy), which has no other screen size.
 start_display() {
-  local number
+  local number screen=${1:-1280x1024}
+  if [[ "${E2E_X_SERVER:-xvfb}" == xorg && -n "${1:-}" ]]; then
+    fail "a screen of $1 needs Xvfb: the Xorg dummy screen is 1024x768"
+  fi
   for number in $(seq "${E2E_FIRST_DISPLAY:-90}" "${E2E_LAST_DISPLAY:-140}"); do
     [[ -e /tmp/.X11-unix/X$number || -e /tmp/.X$number-lock ]] && continue
     # -noreset: by default the server resets when its last client leaves (here xdpyinfo), and a
@@ -40,7 +44,7 @@ start_display() {
       Xorg ":$number" -config "$WORK_DIR/xorg.conf" -nolisten tcp -noreset \
         -logfile "$WORK_DIR/xorg.log" </dev/null >"$WORK_DIR/xvfb.log" 2>&1 &
     else
-      Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$WORK_DIR/xvfb.log" 2>&1 &
+      Xvfb ":$number" -screen 0 "${screen}x24" -nolisten tcp -noreset >"$WORK_DIR/xvfb.log" 2>&1 &
     fi
     XVFB_PID=$!
     export DISPLAY=":$number"

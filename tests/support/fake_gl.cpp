@@ -369,6 +369,12 @@ struct FakeGlEntries {
                                   level, enum_name(static_cast<GLenum>(internal_format)), width, height,
                                   border, enum_name(format), enum_name(type), pointer(pixels)));
     }
+    static void GL_APIENTRY CopyTexSubImage2D(GLenum target, GLint level, GLint x_offset, GLint y_offset,
+                                              GLint x, GLint y, GLsizei width, GLsizei height)
+    {
+        fake().record(fmt::format("glCopyTexSubImage2D({}, {}, {}, {}, {}, {}, {}, {})", enum_name(target),
+                                  level, x_offset, y_offset, x, y, width, height));
+    }
     static void GL_APIENTRY TexParameteri(GLenum target, GLenum name, GLint value)
     {
         fake().record(fmt::format("glTexParameteri({}, {}, {})", enum_name(target), enum_name(name),
@@ -535,6 +541,7 @@ gl::GlFunctions FakeGl::functions() const
     table.glPixelStorei = &Uncounted<&E::PixelStorei>::call;
     table.glReadPixels = &Uncounted<&E::ReadPixels>::call;
     table.glShaderSource = &Uncounted<&E::ShaderSource>::call;
+    table.glCopyTexSubImage2D = &Uncounted<&E::CopyTexSubImage2D>::call;
     table.glTexImage2D = &Uncounted<&E::TexImage2D>::call;
     table.glTexParameteri = &Uncounted<&E::TexParameteri>::call;
     table.glTexSubImage2D = &Uncounted<&E::TexSubImage2D>::call;

@@ -40,7 +40,7 @@ void update(TestGame& game, std::span<const InputEvent> input)
     game.log->calls.push_back("update");
     game.log->steps.emplace_back(input.begin(), input.end());
 }
-void render(TestGame& game, TestGl&)
+void draw_frame(TestWindow&, TestGame& game, TestGl&)
 {
     game.log->calls.push_back("render");
 }

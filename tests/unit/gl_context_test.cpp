@@ -354,17 +354,24 @@ TEST_F(GlContextTest, DrawSetsStateSendsUniformsAndAttributesThenDraws)
         "glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 32, 16)",
         "glDrawArrays(GL_TRIANGLES, 0, 6)",
     };
+    const WindowArea centred{605, 45, 1350, 1350}; // factor 2 on a 2560 x 1440 screen
     const struct {
         const Framebuffer* target;
+        const WindowArea* area; // given: drawn with draw_into_area instead
         std::string viewport;
         std::string framebuffer;
     } cases[] = {
-        {&target, "glViewport(0, 0, 225, 225)", "glBindFramebuffer(GL_FRAMEBUFFER, 8)"},
-        {nullptr, "glViewport(0, 0, 675, 675)", "glBindFramebuffer(GL_FRAMEBUFFER, 0)"},
+        {&target, nullptr, "glViewport(0, 0, 225, 225)", "glBindFramebuffer(GL_FRAMEBUFFER, 8)"},
+        {nullptr, nullptr, "glViewport(0, 0, 675, 675)", "glBindFramebuffer(GL_FRAMEBUFFER, 0)"},
+        {nullptr, &centred, "glViewport(605, 45, 1350, 1350)", "glBindFramebuffer(GL_FRAMEBUFFER, 0)"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.viewport);
         fake.clear_calls();
-        ASSERT_TRUE(gl.draw(made, quad, c.target).has_value());
+        if (c.area != nullptr)
+            ASSERT_TRUE(gl.draw_into_area(made, quad, *c.area).has_value());
+        else
+            ASSERT_TRUE(gl.draw(made, quad, c.target).has_value());
         Calls expected{"glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA)",
                        "glEnable(GL_BLEND)",
                        "glBindVertexArray(4)",
@@ -375,6 +382,16 @@ TEST_F(GlContextTest, DrawSetsStateSendsUniformsAndAttributesThenDraws)
         expected.insert(expected.end(), uniforms_and_attributes.begin(), uniforms_and_attributes.end());
         EXPECT_EQ(fake.calls(), expected);
     }
+}
+
+TEST_F(GlContextTest, CopyFromWindowTakesTheTexturesSizeFromTheWindowsBottomLeftCorner)
+{
+    const Texture picture = texture(225, 120);                      // 1
+    const Framebuffer elsewhere = gl.create_framebuffer(texture()); // left bound
+    fake.clear_calls();
+    gl.copy_from_window(picture);
+    EXPECT_EQ(fake.calls(), (Calls{"glBindFramebuffer(GL_FRAMEBUFFER, 0)", "glBindTexture(GL_TEXTURE_2D, 1)",
+                                   "glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, 225, 120)"}));
 }
 
 TEST_F(GlContextTest, EveryUniformKindIsSentWithItsOwnCallAndTexturesCountUnitsFromZero)

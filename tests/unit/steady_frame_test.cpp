@@ -21,8 +21,13 @@ namespace druvel {
 
 namespace {
 
-// The window's part of a frame: presenting, which here shows nothing.
+// The window's part of a frame: the game drawn as into the window, and presenting, which here
+// shows nothing.
 struct StillWindow {};
+void draw_frame(StillWindow&, game::Game& game, gl::GlContext& gl)
+{
+    game::render(game, gl);
+}
 void present(StillWindow&) {}
 
 using game::Key;

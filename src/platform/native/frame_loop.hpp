@@ -4,7 +4,7 @@
 //
 // It is a template so that tests can drive it with their own window, game and GL stand-ins and
 // an injected clock; the game runs it with the SDL window, the `Game` and the `GlContext`.
-// What it calls is found next to those types: update(game, records), render(game, gl),
+// What it calls is found next to those types: update(game, records), draw_frame(window, game, gl),
 // present(window) and gl.collect_garbage().
 #pragma once
 
@@ -67,7 +67,7 @@ void run_frame(FrameLoop<Window, Game, Gl>& loop, Clock::time_point now)
         loop.pending_input.clear();
     }
 
-    render(loop.game, loop.gl);
+    draw_frame(loop.window, loop.game, loop.gl);
     loop.new_input.clear();
     present(loop.window);
     loop.gl.collect_garbage();

@@ -9,9 +9,11 @@
 #include "platform/native/audio/audio_output.hpp"
 #include "platform/native/close_watch.hpp"
 #include "platform/native/frame_loop.hpp"
+#include "platform/native/fullscreen.hpp"
 #include "platform/native/input_translation.hpp"
 #include "platform/native/logging.hpp"
 #include "platform/native/pads.hpp"
+#include "platform/native/screen.hpp"
 #include "platform/native/window.hpp"
 
 #include <SDL.h>
@@ -20,8 +22,10 @@
 #include <cstdlib>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <variant>
 
 namespace druvel::platform {
 
@@ -84,8 +88,20 @@ template <class Loop> void handle_event(Loop& loop, const SDL_Event& event, bool
         }
         return;
     }
+    if (toggles_fullscreen(event)) toggle_fullscreen(loop.window);
     follow_pad_plugging(event);
-    if (auto record = translate(event)) loop.new_input.push_back(*record);
+    std::optional<game::InputEvent> record = translate(event);
+    if (!record) return;
+    // In fullscreen the cursor moves over the scaled picture; the game sees where it is in the
+    // picture itself.
+    if (auto* move = std::get_if<game::MouseMove>(&*record); move != nullptr && loop.window.fullscreen) {
+        int width = 0;
+        int height = 0;
+        drawable_size(loop.window, width, height);
+        const base::Vec2 point = picture_position(place_picture(width, height), {move->x, move->y});
+        *move = game::MouseMove{point.x, point.y};
+    }
+    loop.new_input.push_back(*record);
 }
 
 // The event loop never waits: each iteration takes every waiting event, then draws one frame.

@@ -1,19 +1,31 @@
 // The game's one window with its OpenGL ES 2.0 context, made current on the main thread.
 #pragma once
 
+#include "gl/framebuffer.hpp"
 #include "gl/gl_functions.hpp"
+#include "gl/texture.hpp"
 
 #include <SDL.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace druvel::platform {
 
+// Fullscreen's copy of the frame, 675 x 675 (see screen.hpp).
+struct FullscreenPicture {
+    gl::Texture texture;         // RGB (every window has those channels), nearest filtering
+    gl::Framebuffer framebuffer; // on `texture`, for screens too small to draw the frame on
+};
+
 struct Window {
     SDL_Window* handle = nullptr;
     SDL_GLContext context = nullptr;
+    bool fullscreen = false;                    // borderless fullscreen on the window's display
+    SDL_Rect windowed{};                        // the window's place before it went fullscreen, screen pixels
+    std::optional<FullscreenPicture> picture{}; // made the first time fullscreen needs it
 };
 
 // Starts SDL's video side on the main thread. The game needs a window that a player can see: when
@@ -43,5 +55,12 @@ std::string without_stale_cause(std::string error);
 
 // The drawable's size in physical pixels.
 void drawable_size(const Window& window, int& width, int& height);
+
+// Switches between the window and borderless fullscreen on the display the window is on
+// (SDL_WINDOW_FULLSCREEN_DESKTOP). On X11 fullscreen is the window manager's to give; with no
+// window manager running nobody answers SDL's request, and the game itself then spreads the window
+// over the display and later puts it back. A switch that SDL refuses is logged and the window
+// stays as it is.
+void toggle_fullscreen(Window& window);
 
 } // namespace druvel::platform

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Fullscreen on screens of 1920 x 1080 and 2560 x 1440, with no window manager: F11 (a real key
+# press) fills the screen with the windowed frame scaled by the largest whole factor that fits
+# (1 and 2), centred on black, pixel for pixel what ImageMagick's nearest-neighbour resize of the
+# windowed frame gives; a click on the scaled speaker button mutes and a second one unmutes, a
+# click on the black border beside it does nothing; Alt+Enter brings back the 675 x 675 window
+# showing exactly the windowed frame; and a close request in fullscreen ends the game with
+# status 0. Needs xdotool, xwininfo and ImageMagick (import, convert, compare).
+source "$(dirname "$0")/lib.sh"
+GAME=$1
+CLOSE_REQUEST=$2
+
+# How many pixels two images of the same size differ in.
+differing_pixels() {
+  compare -metric AE "$1" "$2" null: 2>&1 || true
+}
+
+# Screenshot of the screen's area "WxH+X+Y" (the whole screen when not given) into $1.
+screenshot() {
+  if [[ -n "${2:-}" ]]; then
+    import -window root -crop "$2" +repage "$1"
+  else
+    import -window root "$1"
+  fi
+}
+
+# Waits (up to 10 s) until the window's client area is $2 (WxH) at $3 (X,Y).
+wait_for_geometry() {
+  local window=$1 want_size=$2 want_origin=$3 geometry size origin
+  for _ in $(seq 1 100); do
+    geometry=$(xwininfo -id "$window")
+    size=$(awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}' <<<"$geometry")
+    origin=$(awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print x "," y}' <<<"$geometry")
+    [[ "$size" == "$want_size" && "$origin" == "$want_origin" ]] && return 0
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended: $(cat "$WORK_DIR/stderr")"
+    sleep 0.1
+  done
+  fail "the window is $size at $origin, not $want_size at $want_origin"
+}
+
+# The whole screen as it must look in fullscreen: the windowed frame $1 scaled by $2 with
+# nearest-neighbour, its top-left corner at ($3, $4) on a black screen of $5 (WxH).
+expected_fullscreen() {
+  local frame=$1 factor=$2 x=$3 y=$4 screen=$5 out=$6
+  convert -size "$screen" xc:black \( "$frame" -filter point -resize "$((factor * 100))%" \) \
+    -geometry "+$x+$y" -composite "$out"
+}
+
+# One screen size: $1 the screen (WxH), $2 the scale factor, $3 and $4 the picture's top-left
+# corner on it.
+check_screen() {
+  local screen=$1 factor=$2 x=$3 y=$4
+  local size=$((675 * factor)) dir="$WORK_DIR/$screen"
+  mkdir -p "$dir"
+  start_display "$screen"
+  start_game "$GAME" SDL_AUDIODRIVER=dummy
+  local window
+  window=$(wait_for_window)
+  local left top
+  read -r left top < <(window_origin "$window")
+  # The player lands and stands still in the Blue room; from then on every frame is the same.
+  sleep 2
+  screenshot "$dir/windowed.png" "675x675+$left+$top"
+
+  focus_window "$window"
+  xdotool key F11
+  wait_for_geometry "$window" "$screen" 0,0
+  sleep 1
+  screenshot "$dir/fullscreen.png"
+  expected_fullscreen "$dir/windowed.png" "$factor" "$x" "$y" "$screen" "$dir/expected.png"
+  local differ
+  differ=$(differing_pixels "$dir/fullscreen.png" "$dir/expected.png")
+  [[ "$differ" == 0 ]] || fail "on $screen, fullscreen differs from the windowed frame scaled by $factor at +$x+$y in $differ pixels"
+
+  # The speaker button (18 x 22 picture pixels at 8, 8) as the screen shows it, and its centre.
+  local button="$((18 * factor))x$((22 * factor))+$((x + 8 * factor))+$((y + 8 * factor))"
+  local centre_x=$((x + 17 * factor)) centre_y=$((y + 19 * factor))
+  screenshot "$dir/note.png" "$button"
+  # On the black border at the screen's own (17, 19), where the button would be if the cursor's
+  # position reached the game unmapped: outside the picture, so no button is there.
+  xdotool mousemove 17 19 click 1
+  sleep 1
+  screenshot "$dir/border_click.png" "$button"
+  differ=$(differing_pixels "$dir/note.png" "$dir/border_click.png")
+  [[ "$differ" == 0 ]] || fail "on $screen, a click on the black border changed the speaker button"
+  xdotool mousemove "$centre_x" "$centre_y" click 1
+  sleep 1
+  screenshot "$dir/crossed.png" "$button"
+  differ=$(differing_pixels "$dir/note.png" "$dir/crossed.png")
+  ((differ > 0)) || fail "on $screen, a click on the speaker button in fullscreen did not mute"
+  xdotool click 1
+  sleep 1
+  screenshot "$dir/unmuted.png" "$button"
+  differ=$(differing_pixels "$dir/note.png" "$dir/unmuted.png")
+  [[ "$differ" == 0 ]] || fail "on $screen, a second click on the speaker button did not unmute"
+  # Out of the way of the window, which is about to come back.
+  xdotool mousemove 0 0
+
+  xdotool key alt+Return
+  wait_for_geometry "$window" 675x675 "$left,$top"
+  sleep 1
+  screenshot "$dir/back.png" "675x675+$left+$top"
+  differ=$(differing_pixels "$dir/windowed.png" "$dir/back.png")
+  [[ "$differ" == 0 ]] || fail "on $screen, the window after fullscreen differs from the windowed frame in $differ pixels"
+
+  xdotool key F11
+  wait_for_geometry "$window" "$screen" 0,0
+  sleep 0.5
+  "$CLOSE_REQUEST" "$window" || fail "could not send the close request"
+  wait_for_exit
+  [[ "$EXIT_STATUS" == 0 ]] || fail "on $screen, exit status $EXIT_STATUS after a close request in fullscreen"
+  [[ ! -s "$WORK_DIR/stderr" ]] || fail "unexpected output on standard error: $(cat "$WORK_DIR/stderr")"
+  stop_display
+  [[ -z "${E2E_KEEP_SCREENSHOTS:-}" ]] || cp -r "$dir" "$E2E_KEEP_SCREENSHOTS/"
+  echo "fullscreen on $screen: factor $factor at +$x+$y, identical to the scaled windowed frame"
+}
+
+check_screen 1920x1080 1 622 202
+check_screen 2560x1440 2 605 45
+echo "fullscreen test passed"
