@@ -72,14 +72,7 @@ chroot_files() {
 
 # The reference: the Blue room of the game built here, on the host.
 start_display
-start_game "$REFERENCE_GAME" SDL_AUDIODRIVER=dummy
-window=$(wait_for_window 30)
-read -r left top < <(window_origin "$window")
-wait_for_pixel "$((left + 337)) $((top + 337))" "141,150,179" 20
-sleep 1
-import -window root -crop "675x675+$left+$top" +repage "$WORK_DIR/reference.png"
-"$CLOSE_REQUEST" "$window" || fail "could not close the reference game"
-wait_for_exit
+save_blue_room "$REFERENCE_GAME" "$CLOSE_REQUEST" "$WORK_DIR/reference.png"
 
 make_minbase_tarball
 step "unpacking a fresh minbase Debian 12"
@@ -112,17 +105,8 @@ GAME_PID=""
 in_chroot DISPLAY="$DISPLAY" SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 /usr/games/druvel \
   >"$WORK_DIR/stdout" 2>"$WORK_DIR/stderr" &
 GAME_PID=$!
-window=$(wait_for_window 60)
-read -r left top < <(window_origin "$window")
-wait_for_pixel "$((left + 337)) $((top + 337))" "141,150,179" 30
-sleep 1
-import -window root -crop "675x675+$left+$top" +repage "$WORK_DIR/installed.png"
-differing=$(compare -metric AE "$WORK_DIR/reference.png" "$WORK_DIR/installed.png" null: 2>&1 || true)
-if [[ "$differing" != 0 ]]; then
-  cp "$WORK_DIR/reference.png" "$WORK_DIR/installed.png" "${TMPDIR:-/tmp}/"
-  fail "the installed game's Blue room differs in $differing pixels (both kept in ${TMPDIR:-/tmp})"
-fi
-echo "    Blue room: identical to the reference game's, pixel for pixel"
+window=$(wait_for_blue_room 60)
+expect_blue_room "$window" "$WORK_DIR/reference.png" installed
 "$CLOSE_REQUEST" "$window" || fail "could not send the close request"
 wait_for_exit
 [[ "$EXIT_STATUS" == 0 ]] || fail "the installed game ended with status $EXIT_STATUS: $(cat "$WORK_DIR/stderr")"

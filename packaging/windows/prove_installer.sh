@@ -190,7 +190,7 @@ play_installed_game() {
   local window
   start_wine_game "$install_dir\\druvel.exe" SDL_AUDIODRIVER=dummy
   window=$(wait_for_blue_room 60)
-  expect_linux_blue_room "$window" "$WORK_DIR/linux.png"
+  expect_blue_room "$window" "$WORK_DIR/linux.png" windows
   "$CLOSE_REQUEST" "$window" || fail "could not send the close request"
   wait_for_exit
   [[ "$EXIT_STATUS" == 0 ]] || fail "the installed game ended with status $EXIT_STATUS: $(cat "$WORK_DIR/stderr")"
@@ -242,7 +242,7 @@ version=$(installer_version)
 echo "installer: $SETUP, version $version; Wine prefix: $WINEPREFIX"
 started=$(date +%s)
 timed "X server" start_display
-timed "Linux reference picture" save_linux_blue_room "$LINUX_GAME" "$CLOSE_REQUEST" "$WORK_DIR/linux.png"
+timed "Linux reference picture" save_blue_room "$LINUX_GAME" "$CLOSE_REQUEST" "$WORK_DIR/linux.png"
 timed "fresh Wine prefix" make_prefix
 timed "snapshot before" snapshot "$WORK_DIR/before"
 timed "setup.exe /S" install_game

@@ -223,3 +223,57 @@ unload_machine() {
   wait "${LOAD_PIDS[@]}" 2>/dev/null || true
   LOAD_PIDS=()
 }
+
+# The Blue room's background, as the centre of cell (7, 7) shows it.
+BLUE_BACKGROUND="141,150,179"
+
+# Saves the window's 675 x 675 client area as seen on the screen.
+screenshot_window() {
+  local window=$1 file=$2 left top
+  read -r left top < <(window_origin "$window")
+  import -window root -crop "675x675+$left+$top" +repage "$file"
+}
+
+# Prints the game's window once it is mapped with a 675 x 675 client area and shows the Blue room
+# at the centre of cell (7, 7) (waits up to $1 seconds for the window, 30 more for the room).
+wait_for_blue_room() {
+  local window geometry width height left top
+  window=$(wait_for_window "$1")
+  geometry=$(xwininfo -id "$window")
+  width=$(awk '/Width:/ {print $2}' <<<"$geometry")
+  height=$(awk '/Height:/ {print $2}' <<<"$geometry")
+  [[ "$width" == 675 && "$height" == 675 ]] || fail "client area is ${width}x${height}, not 675x675"
+  read -r left top < <(window_origin "$window")
+  wait_for_pixel "$((left + 337)) $((top + 337))" "$BLUE_BACKGROUND" 30
+  echo "$window"
+}
+
+# Saves the Linux game $1's Blue room, once its first frames are up, as the reference picture $3,
+# then closes it with the close request tool $2 and requires status 0.
+save_blue_room() {
+  local linux_game=$1 close_request=$2 picture=$3 window
+  start_game "$linux_game" SDL_AUDIODRIVER=dummy
+  window=$(wait_for_blue_room 30)
+  sleep 1
+  screenshot_window "$window" "$picture"
+  "$close_request" "$window" || fail "could not send the close request to the Linux game"
+  wait_for_exit
+  [[ "$EXIT_STATUS" == 0 ]] || fail "the Linux game ended with status $EXIT_STATUS"
+}
+
+# Requires the window $1 to show the reference picture $2 exactly, after a second for the frames to
+# settle; $3 names the game shown (for the messages and the kept files: one word). On a difference
+# both pictures are kept in $E2E_KEEP_DIR (/tmp by default).
+expect_blue_room() {
+  local window=$1 reference=$2 name=$3 differing
+  sleep 1
+  screenshot_window "$window" "$WORK_DIR/$name.png"
+  differing=$(compare -metric AE "$reference" "$WORK_DIR/$name.png" null: 2>&1 || true)
+  if [[ "$differing" != 0 ]]; then
+    mkdir -p "${E2E_KEEP_DIR:-/tmp}"
+    cp "$reference" "${E2E_KEEP_DIR:-/tmp}/reference.png"
+    cp "$WORK_DIR/$name.png" "${E2E_KEEP_DIR:-/tmp}/$name.png"
+    fail "the Blue room of the $name game differs from the reference in $differing pixels (kept in ${E2E_KEEP_DIR:-/tmp})"
+  fi
+  echo "Blue room of the $name game: identical to the reference, pixel for pixel"
+}

@@ -24,7 +24,7 @@ start_display
 
 # The reference: the Linux game's Blue room, once its first frames are up.
 if [[ -n "$LINUX_GAME" ]]; then
-  save_linux_blue_room "$LINUX_GAME" "$CLOSE_REQUEST" "$WORK_DIR/linux.png"
+  save_blue_room "$LINUX_GAME" "$CLOSE_REQUEST" "$WORK_DIR/linux.png"
 fi
 
 # The Windows game.
@@ -37,7 +37,7 @@ grep -q "info druvel::platform::native\] No OpenGL ES 2.0 context (.*); drawing 
 sed -n 's/.*drawing through desktop OpenGL/desktop OpenGL under Wine:/p' "$WORK_DIR/stderr"
 
 if [[ -n "$LINUX_GAME" ]]; then
-  expect_linux_blue_room "$window" "$WORK_DIR/linux.png"
+  expect_blue_room "$window" "$WORK_DIR/linux.png" windows
 fi
 
 focus_window "$window"
