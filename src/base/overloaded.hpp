@@ -7,4 +7,6 @@ template <class... F> struct Overloaded : F... {
     using F::operator()...;
 };
 
+template <class... F> Overloaded(F...) -> Overloaded<F...>;
+
 } // namespace druvel::base

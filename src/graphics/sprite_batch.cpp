@@ -61,9 +61,9 @@ void push_frame(const SpriteSheet& sheet, std::uint32_t frame, const SpriteTrans
     const AtlasRect& source = sheet.frames[frame];
     const float w = static_cast<float>(source.x1 - source.x0);
     const float h = static_cast<float>(source.y1 - source.y0);
-    const auto& [m11, m12, m21, m22, m31, m32] = transform;
     // Written out term by term, in this order, so every build rounds the same way.
     const auto place = [&](float px, float py) {
+        const auto& [m11, m12, m21, m22, m31, m32] = transform;
         return Corner{m11 * px + m21 * py + m31 + x, m12 * px + m22 * py + m32 + y};
     };
     push_quad(place(0.0f, 0.0f), place(w, 0.0f), place(0.0f, h), place(w, h), source, color, batch);

@@ -57,7 +57,12 @@ void request_context(SDL_GLprofile profile, int major, int minor)
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+#ifdef __EMSCRIPTEN__
+    // A canvas with alpha is blended with the page behind it wherever a frame leaves alpha below 1.
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+#else
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
@@ -251,8 +256,11 @@ Window create_window(std::string_view title, std::uint32_t width, std::uint32_t 
 {
     Window window = open_window_with_context(std::string(title), width, height);
     set_icon(window.handle);
-    // Frames are not paced by vertical sync; a driver that cannot turn it off keeps its own.
+#ifndef __EMSCRIPTEN__
+    // Frames are not paced by vertical sync; a driver that cannot turn it off keeps its own. (In a
+    // browser the page drives the frames: the interval would choose how.)
     SDL_GL_SetSwapInterval(0);
+#endif
     return window;
 }
 

@@ -1,0 +1,26 @@
+# The game as a web page (build/web/page): index.html, the loader druvel.js and the program
+# druvel.wasm. The page is a static folder for any web server.
+
+add_executable(druvel src/platform/web/main.cpp)
+set(DRUVEL_PAGE_DIR ${CMAKE_BINARY_DIR}/page)
+set_target_properties(druvel PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${DRUVEL_PAGE_DIR})
+
+# The memory is fixed, and sized for the decoded sounds, which take most of it: the music alone is
+# 51.2 s of 48 kHz stereo, 9.8 MB as 16-bit samples. Measured in Chromium, the heap reaches 10.7 MB
+# while loading and stays there while playing (10.3 MB in use), beside the 5 MB stack and the
+# program's static data (under 2 MB, the built-in assets among it). 32 MB leaves room for a
+# longer piece of music, and a memory that never grows keeps WebGL's views of it valid.
+set(DRUVEL_WEB_MEMORY_BYTES 33554432)
+
+target_link_options(druvel PRIVATE
+  -sENVIRONMENT=web
+  -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1
+  -sINITIAL_MEMORY=${DRUVEL_WEB_MEMORY_BYTES} -sALLOW_MEMORY_GROWTH=0
+  "-sEXPORTED_FUNCTIONS=_main,_druvel_start"
+  # SDL's audio and its callbacks need these functions of Emscripten's JavaScript library. They are
+  # named in a file: their names begin with $, which the build tools would take for variables.
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_SOURCE_DIR}/packaging/web/library_functions.json)
+
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/packaging/web/index.html ${DRUVEL_PAGE_DIR}/index.html COPYONLY)
+# The game's icon, for the browser's tab.
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/assets/icons/druvel-64.png ${DRUVEL_PAGE_DIR}/icon.png COPYONLY)

@@ -1,0 +1,94 @@
+// The game in a browser page. Loading builds everything (the canvas's WebGL context, the decoded
+// sounds and sprites, the first room) and then waits: the page's cover asks for a click or a key,
+// and that first input starts the game through druvel_start(). Browsers let sound start only from
+// the player's input, so the audio device is opened there, and the game's clock starts with it,
+// as on the desktop, where the music starts with the first frame.
+//
+// The browser calls the frame once per animation frame (usually the display's refresh rate); each
+// frame takes the waiting events, then runs the same fixed-step frame as the desktop.
+#include "base/window_size.hpp"
+#include "game/new_game.hpp"
+#include "game/render.hpp"
+#include "game/update.hpp"
+#include "gl/gl_context.hpp"
+#include "mixer/mixer.hpp"
+#include "platform/native/audio/audio_output.hpp"
+#include "platform/native/frame_loop.hpp"
+#include "platform/native/input_translation.hpp"
+#include "platform/native/logging.hpp"
+#include "platform/native/pads.hpp"
+#include "platform/native/screen.hpp"
+#include "platform/native/window.hpp"
+
+#include <SDL.h>
+#include <emscripten/emscripten.h>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace druvel::platform {
+namespace {
+
+using Loop = FrameLoop<Window, game::Game, gl::GlContext>;
+
+struct Page {
+    Loop loop;
+    std::shared_ptr<mixer::Mixer> mixer;
+    bool started = false;
+};
+
+// Lives as long as the page.
+std::optional<Page> page;
+
+void run_page_frame(void* arg)
+{
+    Loop& loop = *static_cast<Loop*>(arg);
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        follow_pad_plugging(event);
+        if (std::optional<game::InputEvent> record = translate(event)) loop.new_input.push_back(*record);
+    }
+    run_frame(loop, Clock::now());
+}
+
+void load()
+{
+    init_logging();
+    start_video();
+    start_pads();
+    Window window = create_window("Druvel", base::window_size, base::window_size);
+    gl::GlContext gl{load_gl()};
+    auto mixer = std::make_shared<mixer::Mixer>();
+    game::Game game = game::new_game(gl, mixer, game::load_content());
+    page.emplace(Page{.loop = Loop{.window = window, .game = std::move(game), .gl = std::move(gl)},
+                      .mixer = std::move(mixer)});
+}
+
+} // namespace
+} // namespace druvel::platform
+
+// Called by the page on the player's first input (a click or a key on the cover). A second call
+// does nothing.
+extern "C" EMSCRIPTEN_KEEPALIVE void druvel_start()
+{
+    using namespace druvel::platform;
+    if (!page || page->started) return;
+    page->started = true;
+    // The input that lifted the cover is not the game's.
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        start_audio(page->mixer, report_audio_failure);
+    } else {
+        report_audio_failure("no output device available");
+    }
+    page->loop.last_frame = Clock::now();
+    // 0 frames per second: the browser's animation frames drive the loop.
+    emscripten_set_main_loop_arg(run_page_frame, &page->loop, 0, 0);
+}
+
+int main()
+{
+    druvel::platform::load();
+    return 0;
+}
