@@ -4,6 +4,7 @@
 #   dist/druvel_<version>_amd64.deb                  the Debian package (Debian 12, Ubuntu)
 #   dist/druvel-<version>-windows-x64.zip            the Windows game, unpacked and played anywhere
 #   dist/druvel-<version>-windows-x64-setup.exe      the Windows installer
+#   dist/druvel-<version>-web.zip                    the web page, for any web server or game site
 #   dist/druvel-<version>-source.tar.gz              the sources of the commit built
 #   dist/SHA256SUMS
 #
@@ -12,7 +13,8 @@
 # installs, plays and purges cleanly in a fresh minimal Debian 12 (packaging/linux/prove_deb.sh);
 # druvel.exe imports nothing outside Windows and carries its icon, version and manifest
 # (packaging/windows/check_exe.sh); the installer installs, plays and uninstalls cleanly under
-# Wine (packaging/windows/prove_installer.sh).
+# Wine (packaging/windows/prove_installer.sh); the web page, unpacked from its zip, plays in
+# headless Chromium as the Linux game does (tests/web/test_page.sh).
 #
 # Needs Debian 12 or Ubuntu, root (apt-get, the chroot) and the network to Debian's archive. The
 # Windows libraries come from scripts/windows.sh, which caches them; so does the minimal Debian.
@@ -29,7 +31,7 @@ die() {
 }
 
 release_packages=(lintian desktop-file-utils appstream debootstrap debian-archive-keyring nsis dpkg-dev
-  xvfb xauth xdotool x11-utils imagemagick libx11-dev)
+  xvfb xauth xdotool x11-utils imagemagick libx11-dev zip unzip)
 
 version=$(sed -n 's/^project(druvel VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 [[ -n "$version" ]] || die "no version in CMakeLists.txt"
@@ -89,6 +91,27 @@ prove_installer() {
     build/release-tools/x11_close_request build/release/druvel
 }
 
+# The page's files at the zip's root, where game sites look for index.html, dated as the commit.
+build_web() {
+  scripts/web.sh build --add-source-entries
+  local date zip
+  date=$(git log -1 --format=%ct)
+  zip=$(realpath "$dist")/druvel-${version}-web.zip
+  (
+    cd build/web/page
+    touch -d "@$date" index.html druvel.js druvel.wasm icon.png
+    TZ=UTC zip -q -X -9 "$zip" index.html druvel.js druvel.wasm icon.png
+  )
+}
+
+prove_web() {
+  local page
+  page=$(mktemp -d)
+  unzip -q "$dist/druvel-${version}-web.zip" -d "$page"
+  bash tests/web/test_page.sh "$page" build/release/druvel || { rm -rf "$page"; return 1; }
+  rm -rf "$page"
+}
+
 # The sources of the commit built, as git has them (a change not committed is not in it).
 source_archive() {
   git diff --quiet HEAD -- || echo "    note: the working tree has changes that are not committed; the archive holds HEAD"
@@ -121,6 +144,8 @@ timed build_reference
 timed prove_deb
 timed build_windows
 timed prove_installer
+timed build_web
+timed prove_web
 timed source_archive
 step "Druvel $version: the artefacts in $dist/"
 list_artefacts
