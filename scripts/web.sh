@@ -2,20 +2,22 @@
 # Builds Druvel for the web and tests it in a real browser, all on Debian: Emscripten compiles the
 # game to WebAssembly with WebGL 1 and Web Audio, and headless Chromium plays the page.
 #
-#   scripts/web.sh [--add-source-entries]    build into build/web/page and run the browser tests
+#   scripts/web.sh [--add-source-entries]    build into build/web/page, run the unit tests in
+#                                            Node.js and the browser tests
 #   scripts/web.sh build [--add-source-entries]    build only
 #   scripts/web.sh serve [PORT]              serve build/web/page on http://127.0.0.1:PORT/ (8000)
 #
 # The page (build/web/page: index.html, druvel.js, druvel.wasm) is a static folder: put it on any
 # web server, or zip it for a game site.
 #
-# The libraries (SDL, libpng, zlib, libogg, libvorbis; spdlog and fmt header-only) are built with
-# Emscripten from Debian's own source packages, of exactly the versions the Linux build uses, and
-# kept outside the clone (in ~/.cache/druvel/web/<key>, or under $DRUVEL_CACHE), keyed by those
-# versions, the compiler and this recipe, so a second run skips them. As root it installs what is
-# missing with apt-get; otherwise it prints the exact command and stops. The sources come through
-# apt's deb-src entries, as for scripts/windows.sh (--add-source-entries adds missing ones).
-# Exits non-zero if the build or any browser test fails.
+# The libraries (SDL, libpng, zlib, libogg, libvorbis, GoogleTest; spdlog and fmt header-only) are
+# built with Emscripten from Debian's own source packages, of exactly the versions the Linux build
+# uses, and kept outside the clone (in ~/.cache/druvel/web/<key>, or under $DRUVEL_CACHE), keyed by
+# those versions, the compiler and this recipe, so a second run skips them. As root it installs
+# what is missing with apt-get; otherwise it prints the exact command and stops. The sources come
+# through apt's deb-src entries, as for scripts/windows.sh (--add-source-entries adds missing
+# ones).
+# Exits non-zero if the build or any test fails.
 set -Eeuo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$(pwd)
@@ -24,7 +26,7 @@ source scripts/lib/debian_sources.sh
 source scripts/lib/library_cache.sh
 
 usage() {
-  sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -97,12 +99,15 @@ export EM_NODE_JS=/usr/bin/node
 
 # --- the libraries, built with Emscripten -----------------------------------------------------
 
+# As for Windows: the versions of the installed Linux -dev packages, and for GoogleTest the one apt
+# would install.
 library_sources() {
   local package
   for package in libsdl2-dev libogg-dev libvorbis-dev libpng-dev zlib1g-dev libspdlog-dev libfmt-dev; do
     installed "$package" || die "$package is not installed (scripts/setup.sh installs it)"
     dpkg-query -W -f='${source:Package}=${source:Version}\n' "$package"
   done
+  candidate_source libgtest-dev
 }
 
 cmake_library() {
@@ -177,9 +182,14 @@ EOF
     'Version: 2.0' 'Cflags:' >"$prefix/lib/pkgconfig/glesv2.pc"
 }
 
+# GoogleTest without threads: the unit tests run in Node.js, where the page's program has none.
+build_googletest() {
+  cmake_library "$1" "$1-build" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=ON
+}
+
 # The library (source package name) → the function that builds or installs it, in build order.
 library_steps=(zlib:build_zlib libpng1.6:build_libpng libogg:build_libogg libvorbis:build_libvorbis
-  fmtlib:install_fmtlib spdlog:install_spdlog libsdl2:build_libsdl2)
+  fmtlib:install_fmtlib spdlog:install_spdlog googletest:build_googletest libsdl2:build_libsdl2)
 
 # The cache key: the source versions ($versions), the compiler and the recipe itself.
 library_key() {
@@ -188,15 +198,14 @@ library_key() {
     emcc --version | sed -n 1p
     dpkg-query -W -f='${Version}\n' emscripten
     declare -f cmake_library build_zlib build_libpng build_libogg build_libvorbis build_libsdl2 \
-      install_fmtlib install_spdlog
+      build_googletest install_fmtlib install_spdlog
     printf '%s\n' "${library_steps[@]}" "${sdl_source_dirs[@]}"
     cat cmake/emscripten.cmake
   } | sha256sum | cut -c1-16
 }
 
 build_libraries() {
-  build_cached_libraries "with Emscripten"
-  export DRUVEL_WEB_PREFIX=$prefix
+  build_cached_libraries "with Emscripten" DRUVEL_WEB_PREFIX
 }
 
 # --- the page ---------------------------------------------------------------------------------
@@ -232,6 +241,14 @@ build_linux_game() {
   fi
 }
 
+# The unit tests, compiled as the page's program is and run in Node.js: the game's logic, its
+# exact arithmetic and the standard library parts of src/std_compat, under WebAssembly.
+run_unit_tests() {
+  step "unit tests in Node.js (preset web)"
+  cmake --build --preset web-tests -j "$jobs"
+  ctest --preset web
+}
+
 run_browser_tests() {
   step "the page in headless Chromium"
   timeout 900 bash tests/web/test_page.sh "$page" "$linux_game"
@@ -246,6 +263,7 @@ timed install_packages
 timed build_libraries
 timed build_page
 if [[ "$command" == test ]]; then
+  timed run_unit_tests
   timed build_linux_game
   timed run_browser_tests
 fi

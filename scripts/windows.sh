@@ -187,8 +187,7 @@ library_key() {
 }
 
 build_libraries() {
-  build_cached_libraries "for MinGW"
-  export DRUVEL_MINGW_PREFIX=$prefix
+  build_cached_libraries "for MinGW" DRUVEL_MINGW_PREFIX
 }
 
 # --- the game and its tests ---------------------------------------------------------------

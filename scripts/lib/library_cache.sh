@@ -8,14 +8,17 @@
 #   cache_root         the folder that holds one prefix per key
 # and a variable `work` that its exit trap removes when set.
 
-# Builds every library not yet in the cache into $cache_root/<key>, which it sets as $prefix; $1
-# names the target in the progress lines ("for MinGW"). Each library that is done leaves a stamp,
-# so an interrupted run goes on where it stopped. One run at a time holds the cache.
+# Builds every library not yet in the cache into $cache_root/<key>, which it sets as $prefix and
+# exports as the environment variable named $2, through which the build's CMake toolchain file
+# finds the libraries built before; $1 names the target in the progress lines ("for MinGW"). Each
+# library that is done leaves a stamp, so an interrupted run goes on where it stopped. One run at
+# a time holds the cache.
 build_cached_libraries() {
-  local target=$1 versions
+  local target=$1 prefix_variable=$2 versions
   mkdir -p "$cache_root"
   versions=$(library_sources) || exit 1
   prefix="$cache_root/$(library_key)"
+  export "$prefix_variable=$prefix"
   exec 9>"$cache_root/.lock"
   flock -w 3600 9 || die "another build holds $cache_root/.lock"
   # Holding the lock, any scratch folder here is left from a run that was killed.

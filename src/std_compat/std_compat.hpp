@@ -1,6 +1,7 @@
 // Pieces of C++20 that the game uses and the web build's standard library (Emscripten 3.1.6's
-// libc++ of early 2022) lacks: std::bit_cast, and the few range algorithms the game calls. The web
-// build includes this file before every source; each piece steps aside where the library has it.
+// libc++ of early 2022) lacks: std::bit_cast, and the range algorithms the game and its tests call
+// (without projections, but for find). The web build includes this file before every source; each
+// piece steps aside where the library has it.
 #pragma once
 
 #include <algorithm>
@@ -45,6 +46,27 @@ template <class Range1, class Range2, class Predicate = std::equal_to<>>
 constexpr bool equal(Range1&& a, Range2&& b, Predicate predicate = {})
 {
     return std::equal(std::begin(a), std::end(a), std::begin(b), std::end(b), predicate);
+}
+
+template <class Range, class Predicate> constexpr auto count_if(Range&& range, Predicate predicate)
+{
+    return std::count_if(std::begin(range), std::end(range), predicate);
+}
+
+template <class Range, class Compare = std::less<>> constexpr void sort(Range&& range, Compare compare = {})
+{
+    std::sort(std::begin(range), std::end(range), compare);
+}
+
+template <class Range1, class Range2> constexpr bool includes(Range1&& a, Range2&& b)
+{
+    return std::includes(std::begin(a), std::end(a), std::begin(b), std::end(b));
+}
+
+template <class Range1, class Range2, class Output>
+constexpr void set_difference(Range1&& a, Range2&& b, Output output)
+{
+    std::set_difference(std::begin(a), std::end(a), std::begin(b), std::end(b), output);
 }
 
 } // namespace ranges

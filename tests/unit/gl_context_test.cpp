@@ -277,7 +277,8 @@ TEST_F(GlContextDeathTest, FramebufferTheGlCannotMakeStopsTheGame)
 {
     const Texture target = texture(225, 225);
     fake.failing_creations.insert("glGenFramebuffers");
-    EXPECT_DEATH(gl.create_framebuffer(target), "GLError\\(\"could not create a framebuffer object\"\\)");
+    EXPECT_DEATH_IF_SUPPORTED(gl.create_framebuffer(target),
+                              "GLError\\(\"could not create a framebuffer object\"\\)");
 }
 
 TEST_F(GlContextTest, SetUniformChecksIndexAndTypeAndMakesNoGlCall)

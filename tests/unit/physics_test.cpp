@@ -401,7 +401,7 @@ TEST(CollisionPushDeathTest, AHitboxAHundredPassesCannotFreeIsFatal)
     ASSERT_EQ(solid.tile(7, 7), Wall);
     Player player;
     player.pos = {7.5f, 7.5f};
-    EXPECT_DEATH(move_and_collide(player, solid), "Physics got straight up broken");
+    EXPECT_DEATH_IF_SUPPORTED(move_and_collide(player, solid), "Physics got straight up broken");
 }
 
 } // namespace

@@ -212,7 +212,7 @@ TEST_F(RenderTest, EntryIntoARoomWithoutThatEntranceStops)
 {
     // The Red room has no left entrance.
     enter(TileKind::Red, Side::Left, {13, 1}, 0.1f);
-    EXPECT_DEATH(render(game, gl), "entrance");
+    EXPECT_DEATH_IF_SUPPORTED(render(game, gl), "entrance");
 }
 
 } // namespace

@@ -148,8 +148,8 @@ TEST(SpriteBatchDeathTest, FrameTheSheetDoesNotHaveStopsTheGame)
 {
     SpriteBatch batch;
     push_frame(dust_sheet(), 2, 5, 5, white, batch); // the last frame is fine
-    EXPECT_DEATH(push_frame(dust_sheet(), 3, 5, 5, white, batch),
-                 "index out of range: the sheet has 3 frames but the index is 3");
+    EXPECT_DEATH_IF_SUPPORTED(push_frame(dust_sheet(), 3, 5, 5, white, batch),
+                              "index out of range: the sheet has 3 frames but the index is 3");
 }
 
 class SpriteMeshTest : public testing::Test {
