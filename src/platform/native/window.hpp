@@ -1,6 +1,7 @@
 // The game's one window with its OpenGL ES 2.0 context, made current on the main thread.
 #pragma once
 
+#include "base/window_size.hpp"
 #include "gl/framebuffer.hpp"
 #include "gl/gl_functions.hpp"
 #include "gl/texture.hpp"
@@ -14,8 +15,8 @@
 
 namespace druvel::platform {
 
-// Fullscreen's copy of the frame, 675 x 675 (see screen.hpp).
-struct FullscreenPicture {
+// The copy of the frame that is shown scaled, 675 x 675 (see screen.hpp).
+struct ScaledPicture {
     gl::Texture texture;         // RGB (every window has those channels), nearest filtering
     gl::Framebuffer framebuffer; // on `texture`, for screens too small to draw the frame on
 };
@@ -23,9 +24,14 @@ struct FullscreenPicture {
 struct Window {
     SDL_Window* handle = nullptr;
     SDL_GLContext context = nullptr;
-    bool fullscreen = false;                    // borderless fullscreen on the window's display
-    SDL_Rect windowed{};                        // the window's place before it went fullscreen, screen pixels
-    std::optional<FullscreenPicture> picture{}; // made the first time fullscreen needs it
+    bool fullscreen = false;                // borderless fullscreen on the window's display
+    SDL_Rect windowed{};                    // the window's place before it went fullscreen, screen pixels
+    std::optional<ScaledPicture> picture{}; // made the first time the frame is shown scaled
+    // The drawable's size in pixels as SDL last reported it (at creation, then with each
+    // SDL_WINDOWEVENT_SIZE_CHANGED): the frame's 675 x 675, unless the window is fullscreen or a
+    // window manager gave it another size.
+    int drawable_width = static_cast<int>(base::window_size);
+    int drawable_height = static_cast<int>(base::window_size);
 };
 
 // Starts SDL's video side on the main thread. The game needs a window that a player can see: when
@@ -34,7 +40,8 @@ struct Window {
 void start_video();
 
 // Opens the window (not resizable) with an OpenGL ES 2.0 context and the game's icon, and makes the
-// context current. Every failure is fatal and carries SDL's error text.
+// context current. Every failure is fatal and carries SDL's error text. On Wayland the window asks
+// the compositor for its own fixed size, so that a tiling compositor floats it (see window.cpp).
 Window create_window(std::string_view title, std::uint32_t width, std::uint32_t height);
 
 // Fills the GL function table through the context current on this thread (the window's, after
