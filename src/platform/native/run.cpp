@@ -83,6 +83,7 @@ template <class Loop> void handle_event(Loop& loop, const SDL_Event& event, bool
             native_log().info("Resize to {}x{}", width, height);
             loop.window.drawable_width = width;
             loop.window.drawable_height = height;
+            keep_own_size(loop.window);
             break;
         }
         default:

@@ -215,6 +215,11 @@ void place_without_window_manager(SDL_Window* window, const SDL_Rect& area)
 #endif
 }
 
+bool on_wayland()
+{
+    return same_name(SDL_GetCurrentVideoDriver(), "wayland");
+}
+
 // A window that cannot be resized tells the window manager so through its smallest and largest
 // sizes, both its own size. SDL 2.26 does that on X11, but on Wayland it sends neither size until
 // one changes, and a tiling compositor such as sway then fits the window into its layout at
@@ -223,7 +228,7 @@ void place_without_window_manager(SDL_Window* window, const SDL_Rect& area)
 // centred, as it does every window of a fixed size.
 void keep_fixed_size_on_wayland(SDL_Window* window, int width, int height)
 {
-    if (!same_name(SDL_GetCurrentVideoDriver(), "wayland")) return;
+    if (!on_wayland()) return;
     SDL_SetWindowMinimumSize(window, width, height);
     SDL_SetWindowMaximumSize(window, width, height);
 }
@@ -292,6 +297,14 @@ void present(Window& window)
 void drawable_size(const Window& window, int& width, int& height)
 {
     SDL_GL_GetDrawableSize(window.handle, &width, &height);
+}
+
+void keep_own_size(Window& window)
+{
+    constexpr int frame_pixels = static_cast<int>(base::window_size);
+    if (window.fullscreen || !on_wayland()) return;
+    if (window.drawable_width == frame_pixels && window.drawable_height == frame_pixels) return;
+    SDL_SetWindowSize(window.handle, frame_pixels, frame_pixels);
 }
 
 void toggle_fullscreen(Window& window)

@@ -63,6 +63,15 @@ std::string without_stale_cause(std::string error);
 // The drawable's size in physical pixels.
 void drawable_size(const Window& window, int& width, int& height);
 
+// On Wayland, a window that the compositor gave another size than the frame's 675 x 675 while it is
+// not fullscreen takes its own size back. sway does that when the player tiles the game
+// (floating off): SDL 2.26 then takes the tile's size as the window's own, and keeps it when the
+// window floats again, so that sway showed only the top-left 675 x 675 pixels of a tile-sized
+// frame. A tile's size is only a suggestion to a window that is not maximized or fullscreen:
+// sway centres the 675 x 675 window in its tile. Until the smaller frame is drawn, the frame is
+// shown scaled to the size SDL reported. Elsewhere this does nothing.
+void keep_own_size(Window& window);
+
 // Switches between the window and borderless fullscreen on the display the window is on
 // (SDL_WINDOW_FULLSCREEN_DESKTOP). On X11 fullscreen is the window manager's to give; with no
 // window manager running nobody answers SDL's request, and the game itself then spreads the window
