@@ -173,15 +173,33 @@ wait_for_exit() {
   fail "the game did not end"
 }
 
-# Plays for about three seconds with keys held down: runs right with a jump, then runs left.
+# Plays for about three seconds with keys held down: runs right with a jump, then runs left, and
+# still holds A on return (release_keys lets go). Under sway one wtype types it all, in the
+# background, and lets go of A half a second later by itself.
+KEYS_PID=""
 play_with_keys() {
   focus_window "$1"
+  if [[ "$WINDOW_SYSTEM" == sway ]]; then
+    wtype -P d -s 1000 -k w -s 500 -p d -P a -s 2000 -p a &
+    KEYS_PID=$!
+    sleep 3
+    return 0
+  fi
   xdotool keydown d
   sleep 1
   xdotool key w
   sleep 0.5
   xdotool keyup d keydown a
   sleep 1.5
+}
+
+release_keys() {
+  if [[ -n "$KEYS_PID" ]]; then
+    wait "$KEYS_PID" 2>/dev/null || true
+    KEYS_PID=""
+  elif [[ "$WINDOW_SYSTEM" == x11 ]]; then
+    xdotool keyup a 2>/dev/null || true
+  fi
 }
 
 # Sends the close request and requires the game to be gone within half a second with status 0.
@@ -422,6 +440,27 @@ stop_sway() {
   rm -rf "$SWAY_RUNTIME_DIR"
   SWAY_RUNTIME_DIR=""
   WINDOW_SYSTEM=x11
+  GAME_VIDEO_DRIVER=x11
+}
+
+# Exports DISPLAY as sway's Xwayland (which sway starts when the first X11 client connects: the
+# display whose lock file holds sway's process id) for an X11 game under sway. Xwayland lets in
+# only the user sway runs as; when that is nobody (as root), root is let in too, as a player's own
+# programs are.
+use_sway_xwayland() {
+  local lock display=""
+  for lock in /tmp/.X*-lock; do
+    if [[ "$(tr -d ' \0\n' <"$lock" 2>/dev/null)" == "$SWAY_PID" ]]; then
+      lock=${lock#/tmp/.X}
+      display=":${lock%-lock}"
+    fi
+  done
+  [[ -n "$display" ]] || fail "sway offers no Xwayland display"
+  if (($(id -u) == 0)); then
+    setpriv --reuid=65534 --regid=65534 --clear-groups env DISPLAY="$display" xhost +si:localuser:root >/dev/null ||
+      fail "Xwayland on $display does not answer"
+  fi
+  export DISPLAY=$display
   GAME_VIDEO_DRIVER=x11
 }
 

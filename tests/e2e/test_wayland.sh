@@ -10,8 +10,12 @@
 #  - tiled by the player (floating off), the window keeps its 675 x 675, which sway centres in
 #    the tile, showing the same picture; floating again, it is the same 675 x 675 window;
 #  - holding D walks the player into the Green room;
-#  - sway's close request (its kill command) ends the game within half a second with status 0,
-#    and a normal run writes nothing to standard error;
+#  - moved to another workspace, where sway no longer shows it, the game goes on, and sway's close
+#    request (its kill command) ends it within half a second with status 0; a normal run writes
+#    nothing to standard error;
+#  - the same game as an X11 client of sway's Xwayland (the way SDL picks when both are there) is
+#    sway's xwayland window with the application id as its class, showing the same Blue room, and
+#    closes the same way;
 #  - then, while two spinning processes keep both processors busy, ten more games each play three
 #    seconds with keys held and must be gone within half a second of the close request, with
 #    status 0. Each starts after the keyboard last typed on (the previous game's wtype) has gone,
@@ -128,22 +132,38 @@ kill "$walking"
 wait "$walking" 2>/dev/null || true
 echo "holding D walked the player into the Green room"
 
+swaymsg "[con_id=$window] move container to workspace 2" >/dev/null
+wait_for_node "$window" '.visible == false'
+sleep 1
+kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended on another workspace: $(cat "$WORK_DIR/stderr")"
 close_within_half_a_second "$window" "$SWAY_CLOSE_REQUEST"
 [[ ! -s "$WORK_DIR/stderr" ]] || fail "unexpected output on standard error: $(cat "$WORK_DIR/stderr")"
-echo "closed by sway $CLOSE_TOOK ms after its request, status 0"
+echo "closed by sway on another workspace $CLOSE_TOOK ms after its request, status 0"
+swaymsg "workspace 1" >/dev/null
+
+use_sway_xwayland
+start_game "$GAME" -u DRUVEL_LOG SDL_AUDIODRIVER=dummy
+window=$(wait_for_blue_room 30)
+node=$(sway_node "$window")
+[[ "$(jq -r .shell <<<"$node")" == xwayland ]] || fail "the X11 game is not an Xwayland window: $node"
+[[ "$(jq -r .window_properties.class <<<"$node")" == "$DRUVEL_APP_ID" ]] ||
+  fail "the Xwayland window's class is not the application id $DRUVEL_APP_ID: $node"
+expect_blue_room "$window" "$WORK_DIR/reference.png" xwayland
+close_within_half_a_second "$window" "$SWAY_CLOSE_REQUEST"
+[[ ! -s "$WORK_DIR/stderr" ]] || fail "unexpected output on standard error: $(cat "$WORK_DIR/stderr")"
+echo "Xwayland: closed by sway $CLOSE_TOOK ms after its request, status 0"
+unset DISPLAY
+GAME_VIDEO_DRIVER=wayland
 
 load_machine 2
 times=()
 for try in $(seq 1 $TRIES); do
   start_game "$GAME" SDL_AUDIODRIVER=dummy
   window=$(wait_for_window)
-  # Runs right with a jump, then left, and still holds A when the close request comes.
-  wtype -P d -s 1000 -k w -s 500 -p d -P a -s 2000 -p a &
-  playing=$!
-  sleep 3
+  play_with_keys "$window"
   kill -0 "$GAME_PID" 2>/dev/null || fail "try $try: the game ended on its own: $(cat "$WORK_DIR/stderr")"
   close_within_half_a_second "$window" "$SWAY_CLOSE_REQUEST"
-  wait "$playing"
+  release_keys
   times+=("$CLOSE_TOOK")
 done
 echo "busy closes: $TRIES of $TRIES ended; milliseconds from request to exit: ${times[*]}"
