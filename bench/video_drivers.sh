@@ -8,12 +8,13 @@
 # For each: frames presented per second in steady play (the game standing in the Blue room,
 # counted by the present probe two seconds after the window appeared and five seconds later),
 # whether the Blue room is identical, pixel for pixel, to the Xvfb game's, and how long the close
-# request (the X11 one in Xvfb, sway's kill command under sway) took to end the game.
+# request (the X11 one in Xvfb, sway's kill command under sway) took to end the game. Under sway a
+# player has the choice between the last two, so their frame rates are also compared directly.
 #
 # Usage: bench/video_drivers.sh [rounds]   (default 5). The three run one after the other in an
 # order that turns each round, on one Xvfb and one sway (both 1920 x 1080) that a game has warmed
 # first. Each figure is printed with its median and range over the rounds; the frame-rate ratios
-# against Xvfb are taken round by round.
+# are taken round by round.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-5}
@@ -93,15 +94,18 @@ for round in $(seq 1 "$rounds"); do
 done
 
 column_of() { awk -v who="$1" -v c="$2" '$2 == who { print $c }' "$results"; }
-ratio_to_x11() {
-  awk -v who="$1" '{ v[$1, $2] = $3 } END { for (r = 1; (r, who) in v; ++r) print v[r, who] / v[r, "x11"] }' "$results"
+# Frame rate of $1 over that of $2, round by round.
+ratio_of() {
+  awk -v who="$1" -v base="$2" '{ v[$1, $2] = $3 } END {
+    for (r = 1; (r, who) in v; ++r) print v[r, who] / v[r, base] }' "$results"
 }
 
 echo
-printf '%-10s %-26s %-22s %-18s %s\n' driver "frames per second" "against x11 in Xvfb" "pixels differing" \
+printf '%-10s %-24s %-24s %-18s %s\n' driver "frames per second" "against x11 in Xvfb" "pixels differing" \
   "close (ms)"
 for driver in "${drivers[@]}"; do
-  printf '%-10s %-26s %-22s %-18s %s\n' "$driver" "$(column_of "$driver" 3 | summary)" \
-    "$(ratio_to_x11 "$driver" | summary)×" "$(column_of "$driver" 4 | summary)" \
+  printf '%-10s %-24s %-24s %-18s %s\n' "$driver" "$(column_of "$driver" 3 | summary)" \
+    "$(ratio_of "$driver" x11 | summary)" "$(column_of "$driver" 4 | summary)" \
     "$(column_of "$driver" 5 | summary)"
 done
+echo "under sway, native Wayland against Xwayland: $(ratio_of wayland xwayland | summary) times the frames"

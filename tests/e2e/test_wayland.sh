@@ -5,8 +5,9 @@
 #    application id; sway floats it at 675 x 675, as it does every window of a fixed size, and it
 #    shows the Blue room identical, pixel for pixel, to the game's frame on X11;
 #  - a click on the speaker button mutes, a second one unmutes;
-#  - F11 makes it fullscreen: the frame scaled by 2, centred on black, pixel for pixel; Alt+Enter
-#    brings back the floating 675 x 675 window with the same picture;
+#  - F11 makes it fullscreen: the frame scaled by 2, centred on black, pixel for pixel, whose
+#    scaled speaker button answers clicks; Alt+Enter brings back the floating 675 x 675 window
+#    with the same picture;
 #  - tiled by the player (floating off), the window keeps its 675 x 675, which sway centres in
 #    the tile, showing the same picture; floating again, it is the same 675 x 675 window;
 #  - holding D walks the player into the Green room;
@@ -103,6 +104,21 @@ sleep 1
 screenshot_area "$SCREEN+0+0" "$WORK_DIR/fullscreen.png"
 hide_pointer_corner "$WORK_DIR/fullscreen.png"
 expect_scaled_reference "$WORK_DIR/fullscreen.png"
+# The speaker button where the picture, scaled by 2 at (605, 45), shows it.
+scaled_button="36x44+$((605 + 16))+$((45 + 16))"
+screenshot_area "$scaled_button" "$WORK_DIR/scaled-note.png"
+sway_pointer click $((605 + 34)) $((45 + 38))
+sleep 1
+screenshot_area "$scaled_button" "$WORK_DIR/scaled-crossed.png"
+(($(differing_pixels "$WORK_DIR/scaled-note.png" "$WORK_DIR/scaled-crossed.png") > 0)) ||
+  fail "a click on the scaled speaker button in fullscreen did not mute"
+sway_pointer click $((605 + 34)) $((45 + 38))
+park_pointer
+sleep 1
+screenshot_area "$scaled_button" "$WORK_DIR/scaled-unmuted.png"
+[[ "$(differing_pixels "$WORK_DIR/scaled-note.png" "$WORK_DIR/scaled-unmuted.png")" == 0 ]] ||
+  fail "a second click on the scaled speaker button did not unmute"
+echo "fullscreen: the scaled speaker button mutes and unmutes"
 
 wtype -M alt -k Return -m alt
 wait_for_node "$window" ".fullscreen_mode == 0 and .type == \"floating_con\" and .window_rect.width == 675 and .window_rect.height == 675"
