@@ -8,7 +8,8 @@
 #       and the counts. Default: 100 tries. The tries run while two spinning processes keep both
 #       processors busy (DRUVEL_LOAD=<count> for another number, 0 for none), in Xvfb, or with
 #       E2E_X_SERVER=xorg in the real Xorg server with its dummy video driver (as root; installs
-#       xserver-xorg-core and xserver-xorg-video-dummy).
+#       xserver-xorg-core and xserver-xorg-video-dummy), or with E2E_COMPOSITOR=sway as a native
+#       Wayland client of a fresh headless sway each try, closed by sway's kill command.
 #   scripts/reliability.sh soak [minutes] [NAME=value...]
 #       Random play (keys held for random times, clicks on the speaker) with sound on SDL's disk
 #       driver; every 10 s the resident memory and the frames presented so far; at the end a
@@ -34,11 +35,21 @@ if [[ "${E2E_X_SERVER:-xvfb}" == xorg ]]; then
   install_missing "The Xorg reliability runs" xserver-xorg-core xserver-xorg-video-dummy
 fi
 cmake --preset release >/dev/null
-cmake --build --preset release --target druvel x11_close_request present_probe >/dev/null
+cmake --build --preset release --target druvel x11_close_request sway_close_request wayland_pointer \
+  present_probe >/dev/null
 GAME=$PWD/build/release/druvel
 CLOSE_REQUEST=$PWD/build/release/tests/x11_close_request
 PRESENT_PROBE=$PWD/build/release/tests/libpresent_probe.so
+WAYLAND_POINTER=$PWD/build/release/tests/wayland_pointer
 source tests/e2e/lib.sh
+# The window system of each try: a fresh X server, or a fresh sway.
+start_window_system=start_display
+stop_window_system=stop_display
+if [[ "${E2E_COMPOSITOR:-}" == sway ]]; then
+  start_window_system=start_sway
+  stop_window_system=stop_sway
+  CLOSE_REQUEST=$PWD/build/release/tests/sway_close_request
+fi
 
 REPORT_DIR=$(mktemp -d "${TMPDIR:-/tmp}/druvel-reliability.XXXXXX")
 # The end-to-end helpers' clean-up (game, X server, scratch folder), then where the reports are.
@@ -106,18 +117,18 @@ run_close_tries() {
   shift || true
   load_machine "${DRUVEL_LOAD:-2}" $((tries * 60))
   for try in $(seq 1 "$tries"); do
-    start_display
+    $start_window_system
     start_game "$GAME" SDL_AUDIODRIVER=dummy "$@"
     if ! window=$(wait_for_window 30 2>"$WORK_DIR/wait"); then
       windowless=$((windowless + 1))
       report_missing_window "$try" "$WORK_DIR/wait"
-      stop_display
+      $stop_window_system
       continue
     fi
     play_with_keys "$window"
     status=0
     took=$("$CLOSE_REQUEST" "$window" 500 "$GAME_PID") || status=$?
-    xdotool keyup a 2>/dev/null || true
+    release_keys
     if ((status == 0)); then
       wait_for_exit
       if [[ "$EXIT_STATUS" == 0 ]]; then
@@ -131,7 +142,7 @@ run_close_tries() {
       late=$((late + 1))
       report_late_close "$try"
     fi
-    stop_display
+    $stop_window_system
   done
   record "ended within half a second with status 0: $ended of $tries; late or failed: $late;" \
     "no window: $windowless"

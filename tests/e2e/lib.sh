@@ -1,5 +1,6 @@
-# Shared helpers for the end-to-end tests: a private Xvfb display, the game started in it, and
-# ways to find its window, press keys and take screenshots. Source it; call start_display first.
+# Shared helpers for the end-to-end tests: a private Xvfb display or a headless sway, the game
+# started in it, and ways to find its window, press keys and take screenshots. Source it; call
+# start_display (X11) or start_sway (Wayland) first.
 
 set -euo pipefail
 
@@ -7,8 +8,16 @@ E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 WORK_DIR=$(mktemp -d)
 XVFB_PID=""
 GAME_PID=""
+SWAY_PID=""
+SWAY_RUNTIME_DIR=""
+# Where the game's window is looked for, read and screenshot: "x11" (an X server, through xdotool,
+# xwininfo and ImageMagick's import) or "sway" (sway's tree and grim). start_sway switches to sway.
+WINDOW_SYSTEM=x11
+# The video driver the game is held to: a failed connection is then an error, not a quiet
+# fallback to another driver.
+GAME_VIDEO_DRIVER=x11
 
-# Waits for the X server to be gone, so that the next test cannot meet it on the same display.
+# Waits for the X server and sway to be gone, so that the next test cannot meet them.
 cleanup() {
   unload_machine
   [[ -n "$GAME_PID" ]] && kill "$GAME_PID" 2>/dev/null || true
@@ -16,6 +25,7 @@ cleanup() {
     kill "$XVFB_PID" 2>/dev/null || true
     wait "$XVFB_PID" 2>/dev/null || true
   fi
+  stop_sway
   rm -rf "$WORK_DIR"
 }
 trap cleanup EXIT
@@ -104,20 +114,25 @@ stop_display() {
 }
 
 # Starts the game with stdout/stderr captured; extra environment may be given as NAME=value.
-# SDL is held to X11, so that a failed connection to the server is an error, not a quiet
-# fallback to a video driver without a window.
+# SDL is held to $GAME_VIDEO_DRIVER (X11 unless start_sway chose Wayland), so that a failed
+# connection to the server is an error, not a quiet fallback to a video driver without a window.
 start_game() {
   local game=$1
   shift
-  env "$@" SDL_VIDEODRIVER=x11 "$game" >"$WORK_DIR/stdout" 2>"$WORK_DIR/stderr" &
+  env "$@" SDL_VIDEODRIVER="$GAME_VIDEO_DRIVER" "$game" >"$WORK_DIR/stdout" 2>"$WORK_DIR/stderr" &
   GAME_PID=$!
 }
 
-# Prints the id of the game's window once it is mapped (waits up to $1 seconds, 30 by default).
+# Prints the id of the game's window once it is mapped (waits up to $1 seconds, 30 by default):
+# the X window titled Druvel, or under sway the container of the game's process.
 wait_for_window() {
   local id timeout=${1:-30}
   for _ in $(seq 1 $((timeout * 10))); do
-    id=$(xdotool search --onlyvisible --name '^Druvel$' 2>/dev/null | head -n 1 || true)
+    if [[ "$WINDOW_SYSTEM" == sway ]]; then
+      id=$(sway_node_of_game | jq -r '.id // empty')
+    else
+      id=$(xdotool search --onlyvisible --name '^Druvel$' 2>/dev/null | head -n 1 || true)
+    fi
     if [[ -n "$id" ]]; then
       echo "$id"
       return 0
@@ -126,8 +141,16 @@ wait_for_window() {
     sleep 0.1
   done
   fail "no window titled Druvel appeared; the game is $(ps -o stat=,wchan= -p "$GAME_PID"), the windows are:
-$(xwininfo -root -tree 2>&1 | head -n 20)
+$(list_windows)
 and its standard error says: $(cat "$WORK_DIR/stderr")"
+}
+
+list_windows() {
+  if [[ "$WINDOW_SYSTEM" == sway ]]; then
+    swaymsg -t get_tree 2>&1 | jq -c '.. | objects | select(.pid?) | {id, pid, name, app_id, shell, rect}' 2>&1 | head -n 20
+  else
+    xwininfo -root -tree 2>&1 | head -n 20
+  fi
 }
 
 # Whether the game's process has ended: gone, or a zombie that only waits to be collected.
@@ -150,15 +173,33 @@ wait_for_exit() {
   fail "the game did not end"
 }
 
-# Plays for about three seconds with keys held down: runs right with a jump, then runs left.
+# Plays for about three seconds with keys held down: runs right with a jump, then runs left, and
+# still holds A on return (release_keys lets go). Under sway one wtype types it all, in the
+# background, and lets go of A half a second later by itself.
+KEYS_PID=""
 play_with_keys() {
   focus_window "$1"
+  if [[ "$WINDOW_SYSTEM" == sway ]]; then
+    wtype -P d -s 1000 -k w -s 500 -p d -P a -s 2000 -p a &
+    KEYS_PID=$!
+    sleep 3
+    return 0
+  fi
   xdotool keydown d
   sleep 1
   xdotool key w
   sleep 0.5
   xdotool keyup d keydown a
   sleep 1.5
+}
+
+release_keys() {
+  if [[ -n "$KEYS_PID" ]]; then
+    wait "$KEYS_PID" 2>/dev/null || true
+    KEYS_PID=""
+  elif [[ "$WINDOW_SYSTEM" == x11 ]]; then
+    xdotool keyup a 2>/dev/null || true
+  fi
 }
 
 # Sends the close request and requires the game to be gone within half a second with status 0.
@@ -176,19 +217,50 @@ close_within_half_a_second() {
   [[ "$EXIT_STATUS" == 0 ]] || fail "exit status $EXIT_STATUS after a close request"
 }
 
+# The screen's area "WxH+X+Y" saved as the image file $2 (its kind by its name's ending).
+screenshot_area() {
+  local area=$1 file=$2
+  if [[ "$WINDOW_SYSTEM" == sway ]]; then
+    local size=${area%%+*} left top
+    IFS=+ read -r _ left top <<<"$area"
+    # grim writes PNG or PPM; ImageMagick converts the PPM into whatever $file asks for.
+    grim -t ppm -g "$left,$top $size" - | convert ppm:- "$file"
+  else
+    import -window root -crop "$area" +repage "$file"
+  fi
+}
+
 # The colour of one screen pixel as "r,g,b".
 pixel() {
-  import -window root -crop "1x1+$1+$2" txt:- | tail -n 1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1,\2,\3/'
+  screenshot_area "1x1+$1+$2" txt:- | tail -n 1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1,\2,\3/'
 }
 
 # The window's top-left corner on the screen as "x y".
 window_origin() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print x, y}'
+  if [[ "$WINDOW_SYSTEM" == sway ]]; then
+    sway_node "$1" | jq -r '"\(.rect.x + .window_rect.x) \(.rect.y + .window_rect.y)"'
+  else
+    xwininfo -id "$1" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print x, y}'
+  fi
 }
 
-# Gives the window the keyboard focus, so that real key presses (XTEST) reach it.
+# The window's client area as "WIDTHxHEIGHT".
+window_size() {
+  if [[ "$WINDOW_SYSTEM" == sway ]]; then
+    sway_node "$1" | jq -r '"\(.window_rect.width)x\(.window_rect.height)"'
+  else
+    xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'
+  fi
+}
+
+# Gives the window the keyboard focus, so that real key presses (XTEST, or sway's virtual
+# keyboards) reach it.
 focus_window() {
-  xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+  if [[ "$WINDOW_SYSTEM" == sway ]]; then
+    swaymsg "[con_id=$1] focus" >/dev/null
+  else
+    xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+  fi
 }
 
 # Waits (up to $3 seconds) until the screen pixel at the window point "$1" shows "$2" (r,g,b).
@@ -231,21 +303,32 @@ BLUE_BACKGROUND="141,150,179"
 screenshot_window() {
   local window=$1 file=$2 left top
   read -r left top < <(window_origin "$window")
-  import -window root -crop "675x675+$left+$top" +repage "$file"
+  screenshot_area "675x675+$left+$top" "$file"
 }
 
 # Prints the game's window once it is mapped with a 675 x 675 client area and shows the Blue room
 # at the centre of cell (7, 7) (waits up to $1 seconds for the window, 30 more for the room).
 wait_for_blue_room() {
-  local window geometry width height left top
+  local window size left top
   window=$(wait_for_window "$1")
-  geometry=$(xwininfo -id "$window")
-  width=$(awk '/Width:/ {print $2}' <<<"$geometry")
-  height=$(awk '/Height:/ {print $2}' <<<"$geometry")
-  [[ "$width" == 675 && "$height" == 675 ]] || fail "client area is ${width}x${height}, not 675x675"
+  size=$(window_size "$window")
+  [[ "$size" == 675x675 ]] || fail "client area is $size, not 675x675"
   read -r left top < <(window_origin "$window")
   wait_for_pixel "$((left + 337)) $((top + 337))" "$BLUE_BACKGROUND" 30
   echo "$window"
+}
+
+# Writes $6, a picture of $5 (WxH) as it must show the frame $1 scaled by $2: black, with $1
+# scaled by nearest-neighbour and its top-left corner at ($3, $4).
+scaled_frame_on_black() {
+  local frame=$1 factor=$2 x=$3 y=$4 size=$5 out=$6
+  convert -size "$size" xc:black \( "$frame" -filter point -resize "$((factor * 100))%" \) \
+    -geometry "+$x+$y" -composite "$out"
+}
+
+# How many pixels two images of the same size differ in.
+differing_pixels() {
+  compare -metric AE "$1" "$2" null: 2>&1 || true
 }
 
 # Saves the Linux game $1's Blue room, once its first frames are up, as the reference picture $3,
@@ -276,4 +359,140 @@ expect_blue_room() {
     fail "the Blue room of the $name game differs from the reference in $differing pixels (kept in ${E2E_KEEP_DIR:-/tmp})"
   fi
   echo "Blue room of the $name game: identical to the reference, pixel for pixel"
+}
+
+# sway, the tiling Wayland compositor, as Debian sets it up: its default configuration
+# (/etc/sway/config, with its bar and the wallpaper of the sway-backgrounds package that Debian's
+# sway recommends), but headless, on one virtual output that pixman draws, with no input devices
+# of its own. A player's seat has a keyboard and a mouse before the game starts, and a Wayland
+# client only hears from devices that the seat had when it made its own keyboard and pointer
+# objects, so a virtual keyboard (wtype, sleeping) and a virtual pointer (the wayland_pointer tool,
+# whose path is in $WAYLAND_POINTER) are plugged in for as long as sway runs. Keys are then typed
+# with wtype and clicks made with sway_click, each through a short-lived device of its own.
+SEAT_DEVICE_PIDS=()
+
+# Starts sway with an output of $1 (WIDTHxHEIGHT, 1920x1080 when not given) and the seat's
+# keyboard and pointer, and exports
+# XDG_RUNTIME_DIR, WAYLAND_DISPLAY and SWAYSOCK for the game and the tools. DISPLAY is taken away,
+# so that nothing reaches an X server by mistake. The game is then held to SDL's Wayland driver,
+# and the window helpers look at sway's windows. sway refuses to run as root: as root it runs as
+# nobody, in a runtime folder of its own that root reaches as well.
+start_sway() {
+  local screen=${1:-1920x1080} run_as=() socket=""
+  command -v sway >/dev/null || fail "sway is not installed (scripts/setup.sh --with-tests installs it)"
+  SWAY_RUNTIME_DIR=$(mktemp -d)
+  if (($(id -u) == 0)); then
+    chown 65534:65534 "$SWAY_RUNTIME_DIR"
+    run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  fi
+  env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$SWAY_RUNTIME_DIR" XDG_RUNTIME_DIR="$SWAY_RUNTIME_DIR" \
+    WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+    "${run_as[@]}" sway -c /etc/sway/config </dev/null >"$WORK_DIR/sway.log" 2>&1 &
+  SWAY_PID=$!
+  export XDG_RUNTIME_DIR=$SWAY_RUNTIME_DIR
+  unset DISPLAY WAYLAND_DISPLAY
+  for _ in $(seq 1 100); do
+    kill -0 "$SWAY_PID" 2>/dev/null || fail "sway ended at start: $(tail -n 20 "$WORK_DIR/sway.log")"
+    socket=$(find "$SWAY_RUNTIME_DIR" -maxdepth 1 -name 'sway-ipc.*.sock' -print -quit)
+    if [[ -n "$socket" ]]; then
+      export SWAYSOCK=$socket
+      if swaymsg -t get_outputs >/dev/null 2>&1; then
+        export WAYLAND_DISPLAY
+        WAYLAND_DISPLAY=$(find "$SWAY_RUNTIME_DIR" -maxdepth 1 -type s -name 'wayland-*' -printf '%f\n' | head -n 1)
+        break
+      fi
+    fi
+    sleep 0.1
+  done
+  [[ -n "${WAYLAND_DISPLAY:-}" ]] || fail "sway did not answer within 10 s: $(tail -n 20 "$WORK_DIR/sway.log")"
+  swaymsg "output * mode $screen" >/dev/null || fail "sway cannot set its output to $screen"
+  for _ in $(seq 1 50); do
+    [[ "$(swaymsg -t get_outputs | jq -r '.[0].rect | "\(.width)x\(.height)"')" == "$screen" ]] && break
+    sleep 0.1
+  done
+  wtype -s 3600000 &
+  SEAT_DEVICE_PIDS+=($!)
+  "$WAYLAND_POINTER" hold &
+  SEAT_DEVICE_PIDS+=($!)
+  for _ in $(seq 1 50); do
+    [[ "$(swaymsg -t get_seats | jq '.[0].capabilities')" == 3 ]] && break
+    sleep 0.1
+  done
+  [[ "$(swaymsg -t get_seats | jq '.[0].capabilities')" == 3 ]] || fail "sway's seat has no keyboard and pointer"
+  WINDOW_SYSTEM=sway
+  GAME_VIDEO_DRIVER=wayland
+}
+
+# Ends the game (if still running) and sway with its bar, wallpaper and Xwayland.
+stop_sway() {
+  [[ -n "$SWAY_PID" ]] || return 0
+  [[ -n "$GAME_PID" ]] && kill -9 "$GAME_PID" 2>/dev/null || true
+  [[ -n "$GAME_PID" ]] && wait "$GAME_PID" 2>/dev/null || true
+  GAME_PID=""
+  if ((${#SEAT_DEVICE_PIDS[@]} > 0)); then
+    kill "${SEAT_DEVICE_PIDS[@]}" 2>/dev/null || true
+    wait "${SEAT_DEVICE_PIDS[@]}" 2>/dev/null || true
+    SEAT_DEVICE_PIDS=()
+  fi
+  kill "$SWAY_PID" 2>/dev/null || true
+  wait "$SWAY_PID" 2>/dev/null || true
+  SWAY_PID=""
+  rm -rf "$SWAY_RUNTIME_DIR"
+  SWAY_RUNTIME_DIR=""
+  WINDOW_SYSTEM=x11
+  GAME_VIDEO_DRIVER=x11
+}
+
+# Exports DISPLAY as sway's Xwayland (which sway starts when the first X11 client connects: the
+# display whose lock file holds sway's process id) for an X11 game under sway. Xwayland lets in
+# only the user sway runs as; when that is nobody (as root), root is let in too, as a player's own
+# programs are.
+use_sway_xwayland() {
+  local lock display=""
+  for lock in /tmp/.X*-lock; do
+    if [[ "$(tr -d ' \0\n' <"$lock" 2>/dev/null)" == "$SWAY_PID" ]]; then
+      lock=${lock#/tmp/.X}
+      display=":${lock%-lock}"
+    fi
+  done
+  [[ -n "$display" ]] || fail "sway offers no Xwayland display"
+  if (($(id -u) == 0)); then
+    setpriv --reuid=65534 --regid=65534 --clear-groups env DISPLAY="$display" xhost +si:localuser:root >/dev/null ||
+      fail "Xwayland on $display does not answer"
+  fi
+  export DISPLAY=$display
+  GAME_VIDEO_DRIVER=x11
+}
+
+# The sway tree's node (JSON) of the window (container) $1.
+sway_node() {
+  swaymsg -t get_tree | jq -c --argjson id "$1" 'first(.. | objects | select(.id? == $id))'
+}
+
+# The sway tree's node of the game's window, or nothing while the game has none mapped.
+sway_node_of_game() {
+  swaymsg -t get_tree 2>/dev/null |
+    jq -c --argjson pid "$GAME_PID" 'first(.. | objects | select(.pid? == $pid and .visible? == true))'
+}
+
+# Moves sway's pointer to the screen point ($2, $3) and, for "click" as $1, clicks the left button
+# there ("move" only moves it).
+sway_pointer() {
+  local action=$1 x=$2 y=$3 width height
+  read -r width height < <(swaymsg -t get_outputs | jq -r '.[0].rect | "\(.width) \(.height)"')
+  "$WAYLAND_POINTER" "$action" "$x" "$y" "$width" "$height" || fail "could not $action at $x, $y"
+}
+
+# sway draws the pointer into the output itself, so grim's screenshots show it: out of the way it
+# stays in the screen's top-left corner, over sway's bar or fullscreen's black border. A
+# screenshot of the whole screen leaves out that corner, POINTER_CORNER pixels square, with
+# hide_pointer_corner.
+POINTER_CORNER=48
+park_pointer() {
+  sway_pointer move 0 0
+}
+
+# Paints the pointer's corner of the screenshot $1 black, in place.
+hide_pointer_corner() {
+  mogrify -fill black -draw "rectangle 0,0 $((POINTER_CORNER - 1)),$((POINTER_CORNER - 1))" "$1"
 }

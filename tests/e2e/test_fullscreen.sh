@@ -10,11 +10,6 @@ source "$(dirname "$0")/lib.sh"
 GAME=$1
 CLOSE_REQUEST=$2
 
-# How many pixels two images of the same size differ in.
-differing_pixels() {
-  compare -metric AE "$1" "$2" null: 2>&1 || true
-}
-
 # Screenshot of the screen's area "WxH+X+Y" (the whole screen when not given) into $1.
 screenshot() {
   if [[ -n "${2:-}" ]]; then
@@ -38,14 +33,6 @@ wait_for_geometry() {
   fail "the window is $size at $origin, not $want_size at $want_origin"
 }
 
-# The whole screen as it must look in fullscreen: the windowed frame $1 scaled by $2 with
-# nearest-neighbour, its top-left corner at ($3, $4) on a black screen of $5 (WxH).
-expected_fullscreen() {
-  local frame=$1 factor=$2 x=$3 y=$4 screen=$5 out=$6
-  convert -size "$screen" xc:black \( "$frame" -filter point -resize "$((factor * 100))%" \) \
-    -geometry "+$x+$y" -composite "$out"
-}
-
 # One screen size: $1 the screen (WxH), $2 the scale factor, $3 and $4 the picture's top-left
 # corner on it.
 check_screen() {
@@ -67,7 +54,7 @@ check_screen() {
   wait_for_geometry "$window" "$screen" 0,0
   sleep 1
   screenshot "$dir/fullscreen.png"
-  expected_fullscreen "$dir/windowed.png" "$factor" "$x" "$y" "$screen" "$dir/expected.png"
+  scaled_frame_on_black "$dir/windowed.png" "$factor" "$x" "$y" "$screen" "$dir/expected.png"
   local differ
   differ=$(differing_pixels "$dir/fullscreen.png" "$dir/expected.png")
   [[ "$differ" == 0 ]] || fail "on $screen, fullscreen differs from the windowed frame scaled by $factor at +$x+$y in $differ pixels"

@@ -36,7 +36,7 @@ TEST(FullscreenDrawing, ScaledFrameIsTheWindowedFrameByNearestNeighbour)
     // mote is drawn with blending.
     ASSERT_EQ(game.player.pos, (Vec2{2.0f, 2.0f}));
     game.particles = {{5.0f, 1.2f, 0.0f, 0.0f, 0.05f}};
-    const FullscreenPicture picture = create_picture(gl);
+    const ScaledPicture picture = create_picture(gl);
 
     game::render(game, gl);
     const std::vector<std::uint8_t> windowed = context.read_pixels(0, 0, frame_pixels, frame_pixels);
@@ -44,7 +44,7 @@ TEST(FullscreenDrawing, ScaledFrameIsTheWindowedFrameByNearestNeighbour)
     for (const int factor : {1, 2}) {
         SCOPED_TRACE(factor);
         const int size = frame_pixels * factor;
-        draw_fullscreen(game, gl, picture, size, size);
+        draw_scaled(game, gl, picture, size, size);
         const std::vector<std::uint8_t> shown = context.read_pixels(0, 0, frame_pixels, frame_pixels);
         int differing = 0;
         for (int y = 0; y < frame_pixels; ++y)

@@ -60,7 +60,7 @@ std::vector<std::string> clears_draws_and_copies(const std::vector<std::string>&
 
 TEST_F(ScreenTest, FullscreenCopiesTheWindowedFrameThenScalesItOntoBlack)
 {
-    const FullscreenPicture picture = create_picture(gl);
+    const ScaledPicture picture = create_picture(gl);
     const GLuint picture_framebuffer = picture.framebuffer.handle.name();
     EXPECT_EQ(picture.texture.width, 675u);
     EXPECT_EQ(picture.texture.height, 675u);
@@ -94,7 +94,7 @@ TEST_F(ScreenTest, FullscreenCopiesTheWindowedFrameThenScalesItOntoBlack)
         SCOPED_TRACE(::testing::Message() << screen.width << "x" << screen.height);
         fake.clear_calls();
         const std::size_t draws_before = fake.draws().size();
-        draw_fullscreen(game, gl, picture, screen.width, screen.height);
+        draw_scaled(game, gl, picture, screen.width, screen.height);
         EXPECT_EQ(clears_draws_and_copies(fake.calls()), screen.way);
         const std::vector<FakeGl::Draw> draws(fake.draws().begin() + static_cast<long>(draws_before),
                                               fake.draws().end());
@@ -117,6 +117,36 @@ TEST_F(ScreenTest, FullscreenCopiesTheWindowedFrameThenScalesItOntoBlack)
         EXPECT_EQ(shown.uniforms.at("u_transform").floats,
                   std::vector<float>(game::world_transform.begin(), game::world_transform.end()));
         EXPECT_EQ(shown.uniforms.at("u_alpha").floats, std::vector<float>{1.0f});
+    }
+}
+
+// A window whose drawable is not the frame's 675 x 675 (one that a tiling window manager sized, one
+// pixel off on either axis, or fullscreen on a 675 x 675 screen) shows the frame scaled through
+// the picture, exactly as a scaled frame of that size is drawn; only a 675 x 675 window gets the
+// frame straight.
+TEST_F(ScreenTest, WindowOfAnotherSizeShowsTheFrameScaled)
+{
+    const struct {
+        int width;
+        int height;
+        bool fullscreen;
+    } windows[] = {{1916, 1030, false}, {676, 675, false}, {675, 676, false}, {674, 675, false}, {675, 675, true}};
+    for (const auto& size : windows) {
+        SCOPED_TRACE(::testing::Message() << size.width << "x" << size.height
+                                          << (size.fullscreen ? " fullscreen" : " window"));
+        Window window;
+        window.fullscreen = size.fullscreen;
+        window.drawable_width = size.width;
+        window.drawable_height = size.height;
+        draw_frame(window, game, gl);
+        ASSERT_TRUE(window.picture.has_value());
+
+        fake.clear_calls();
+        draw_frame(window, game, gl);
+        const std::vector<std::string> framed = fake.calls();
+        fake.clear_calls();
+        draw_scaled(game, gl, *window.picture, size.width, size.height);
+        EXPECT_EQ(framed, fake.calls());
     }
 }
 

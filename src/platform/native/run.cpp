@@ -81,6 +81,9 @@ template <class Loop> void handle_event(Loop& loop, const SDL_Event& event, bool
             int height = 0;
             drawable_size(loop.window, width, height);
             native_log().info("Resize to {}x{}", width, height);
+            loop.window.drawable_width = width;
+            loop.window.drawable_height = height;
+            keep_own_size(loop.window);
             break;
         }
         default:
@@ -92,13 +95,13 @@ template <class Loop> void handle_event(Loop& loop, const SDL_Event& event, bool
     follow_pad_plugging(event);
     std::optional<game::InputEvent> record = translate(event);
     if (!record) return;
-    // In fullscreen the cursor moves over the scaled picture; the game sees where it is in the
-    // picture itself.
-    if (auto* move = std::get_if<game::MouseMove>(&*record); move != nullptr && loop.window.fullscreen) {
-        int width = 0;
-        int height = 0;
-        drawable_size(loop.window, width, height);
-        const base::Vec2 point = picture_position(place_picture(width, height), {move->x, move->y});
+    // Where the frame is shown scaled (fullscreen, or a window of another size) the cursor moves
+    // over the scaled picture; the game sees where it is in the picture itself.
+    if (auto* move = std::get_if<game::MouseMove>(&*record);
+        move != nullptr && !shows_frame_unscaled(loop.window)) {
+        const PicturePlacement placement =
+            place_picture(loop.window.drawable_width, loop.window.drawable_height);
+        const base::Vec2 point = picture_position(placement, {move->x, move->y});
         *move = game::MouseMove{point.x, point.y};
     }
     loop.new_input.push_back(*record);

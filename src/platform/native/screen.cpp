@@ -20,16 +20,15 @@ void set(gl::Program& program, std::size_t slot, gl::UniformValue value)
 
 } // namespace
 
-FullscreenPicture create_picture(gl::GlContext& gl)
+ScaledPicture create_picture(gl::GlContext& gl)
 {
     gl::Texture texture =
         value_or_fatal(gl.create_texture(gl::TextureFormat::Rgb, base::window_size, base::window_size));
     gl::Framebuffer framebuffer = gl.create_framebuffer(texture);
-    return FullscreenPicture{std::move(texture), std::move(framebuffer)};
+    return ScaledPicture{std::move(texture), std::move(framebuffer)};
 }
 
-void draw_fullscreen(game::Game& game, gl::GlContext& gl, const FullscreenPicture& picture, int width,
-                     int height)
+void draw_scaled(game::Game& game, gl::GlContext& gl, const ScaledPicture& picture, int width, int height)
 {
     constexpr int frame_pixels = static_cast<int>(base::window_size);
     if (width >= frame_pixels && height >= frame_pixels) {
@@ -52,17 +51,21 @@ void draw_fullscreen(game::Game& game, gl::GlContext& gl, const FullscreenPictur
     value_or_fatal(gl.draw_into_area(game.program, game.room_quad, area));
 }
 
+bool shows_frame_unscaled(const Window& window)
+{
+    constexpr int frame_pixels = static_cast<int>(base::window_size);
+    return !window.fullscreen && window.drawable_width == frame_pixels &&
+           window.drawable_height == frame_pixels;
+}
+
 void draw_frame(Window& window, game::Game& game, gl::GlContext& gl)
 {
-    if (!window.fullscreen) {
+    if (shows_frame_unscaled(window)) {
         game::render(game, gl);
         return;
     }
     if (!window.picture) window.picture = create_picture(gl);
-    int width = 0;
-    int height = 0;
-    drawable_size(window, width, height);
-    draw_fullscreen(game, gl, *window.picture, width, height);
+    draw_scaled(game, gl, *window.picture, window.drawable_width, window.drawable_height);
 }
 
 } // namespace druvel::platform

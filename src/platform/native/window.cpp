@@ -220,6 +220,24 @@ void place_without_window_manager(SDL_Window* window, const SDL_Rect& area)
 #endif
 }
 
+bool on_wayland()
+{
+    return same_name(SDL_GetCurrentVideoDriver(), "wayland");
+}
+
+// A window that cannot be resized tells the window manager so through its smallest and largest
+// sizes, both its own size. SDL 2.26 does that on X11, but on Wayland it sends neither size until
+// one changes, and a tiling compositor such as sway then fits the window into its layout at
+// whatever size that has (measured: 1276 x 637 on a 1280 x 720 screen, with the frame's top rows
+// cut off). Sent before the first frame maps the window, they let sway float it at its own size,
+// centred, as it does every window of a fixed size.
+void keep_fixed_size_on_wayland(SDL_Window* window, int width, int height)
+{
+    if (!on_wayland()) return;
+    SDL_SetWindowMinimumSize(window, width, height);
+    SDL_SetWindowMaximumSize(window, width, height);
+}
+
 } // namespace
 
 std::string without_stale_cause(std::string error)
@@ -256,6 +274,8 @@ Window create_window(std::string_view title, std::uint32_t width, std::uint32_t 
 {
     Window window = open_window_with_context(std::string(title), width, height);
     set_icon(window.handle);
+    keep_fixed_size_on_wayland(window.handle, static_cast<int>(width), static_cast<int>(height));
+    drawable_size(window, window.drawable_width, window.drawable_height);
 #ifndef __EMSCRIPTEN__
     // Frames are not paced by vertical sync; a driver that cannot turn it off keeps its own. (In a
     // browser the page drives the frames: the interval would choose how.)
@@ -285,6 +305,14 @@ void present(Window& window)
 void drawable_size(const Window& window, int& width, int& height)
 {
     SDL_GL_GetDrawableSize(window.handle, &width, &height);
+}
+
+void keep_own_size(Window& window)
+{
+    constexpr int frame_pixels = static_cast<int>(base::window_size);
+    if (window.fullscreen || !on_wayland()) return;
+    if (window.drawable_width == frame_pixels && window.drawable_height == frame_pixels) return;
+    SDL_SetWindowSize(window.handle, frame_pixels, frame_pixels);
 }
 
 void toggle_fullscreen(Window& window)

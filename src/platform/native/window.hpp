@@ -1,6 +1,7 @@
 // The game's one window with its OpenGL ES 2.0 context, made current on the main thread.
 #pragma once
 
+#include "base/window_size.hpp"
 #include "gl/framebuffer.hpp"
 #include "gl/gl_functions.hpp"
 #include "gl/texture.hpp"
@@ -14,8 +15,8 @@
 
 namespace druvel::platform {
 
-// Fullscreen's copy of the frame, 675 x 675 (see screen.hpp).
-struct FullscreenPicture {
+// The copy of the frame that is shown scaled, 675 x 675 (see screen.hpp).
+struct ScaledPicture {
     gl::Texture texture;         // RGB (every window has those channels), nearest filtering
     gl::Framebuffer framebuffer; // on `texture`, for screens too small to draw the frame on
 };
@@ -23,9 +24,14 @@ struct FullscreenPicture {
 struct Window {
     SDL_Window* handle = nullptr;
     SDL_GLContext context = nullptr;
-    bool fullscreen = false;                    // borderless fullscreen on the window's display
-    SDL_Rect windowed{};                        // the window's place before it went fullscreen, screen pixels
-    std::optional<FullscreenPicture> picture{}; // made the first time fullscreen needs it
+    bool fullscreen = false;                // borderless fullscreen on the window's display
+    SDL_Rect windowed{};                    // the window's place before it went fullscreen, screen pixels
+    std::optional<ScaledPicture> picture{}; // made the first time the frame is shown scaled
+    // The drawable's size in pixels as SDL last reported it (at creation, then with each
+    // SDL_WINDOWEVENT_SIZE_CHANGED): the frame's 675 x 675, unless the window is fullscreen or a
+    // window manager gave it another size.
+    int drawable_width = static_cast<int>(base::window_size);
+    int drawable_height = static_cast<int>(base::window_size);
 };
 
 // Starts SDL's video side on the main thread. The game needs a window that a player can see: when
@@ -34,7 +40,8 @@ struct Window {
 void start_video();
 
 // Opens the window (not resizable) with an OpenGL ES 2.0 context and the game's icon, and makes the
-// context current. Every failure is fatal and carries SDL's error text.
+// context current. Every failure is fatal and carries SDL's error text. On Wayland the window asks
+// the compositor for its own fixed size, so that a tiling compositor floats it (see window.cpp).
 Window create_window(std::string_view title, std::uint32_t width, std::uint32_t height);
 
 // Fills the GL function table through the context current on this thread (the window's, after
@@ -55,6 +62,15 @@ std::string without_stale_cause(std::string error);
 
 // The drawable's size in physical pixels.
 void drawable_size(const Window& window, int& width, int& height);
+
+// On Wayland, a window that the compositor gave another size than the frame's 675 x 675 while it is
+// not fullscreen takes its own size back. sway does that when the player tiles the game
+// (floating off): SDL 2.26 then takes the tile's size as the window's own, and keeps it when the
+// window floats again, so that sway showed only the top-left 675 x 675 pixels of a tile-sized
+// frame. A tile's size is only a suggestion to a window that is not maximized or fullscreen:
+// sway centres the 675 x 675 window in its tile. Until the smaller frame is drawn, the frame is
+// shown scaled to the size SDL reported. Elsewhere this does nothing.
+void keep_own_size(Window& window);
 
 // Switches between the window and borderless fullscreen on the display the window is on
 // (SDL_WINDOW_FULLSCREEN_DESKTOP). On X11 fullscreen is the window manager's to give; with no
