@@ -368,15 +368,14 @@ expect_blue_room() {
 # client only hears from devices that the seat had when it made its own keyboard and pointer
 # objects, so a virtual keyboard (wtype, sleeping) and a virtual pointer (the wayland_pointer tool,
 # whose path is in $WAYLAND_POINTER) are plugged in for as long as sway runs. Keys are then typed
-# with wtype and clicks made with sway_click, each through a short-lived device of its own.
+# with wtype and clicks made with sway_pointer, each through a short-lived device of its own.
 SEAT_DEVICE_PIDS=()
 
 # Starts sway with an output of $1 (WIDTHxHEIGHT, 1920x1080 when not given) and the seat's
-# keyboard and pointer, and exports
-# XDG_RUNTIME_DIR, WAYLAND_DISPLAY and SWAYSOCK for the game and the tools. DISPLAY is taken away,
-# so that nothing reaches an X server by mistake. The game is then held to SDL's Wayland driver,
-# and the window helpers look at sway's windows. sway refuses to run as root: as root it runs as
-# nobody, in a runtime folder of its own that root reaches as well.
+# keyboard and pointer, and exports XDG_RUNTIME_DIR, WAYLAND_DISPLAY and SWAYSOCK for the game and
+# the tools. DISPLAY is taken away, so that nothing reaches an X server by mistake. The game is
+# then held to SDL's Wayland driver, and the window helpers look at sway's windows. sway refuses
+# to run as root: as root it runs as nobody, in a runtime folder of its own that root reaches too.
 start_sway() {
   local screen=${1:-1920x1080} run_as=() socket=""
   command -v sway >/dev/null || fail "sway is not installed (scripts/setup.sh --with-tests installs it)"
@@ -410,6 +409,8 @@ start_sway() {
     [[ "$(swaymsg -t get_outputs | jq -r '.[0].rect | "\(.width)x\(.height)"')" == "$screen" ]] && break
     sleep 0.1
   done
+  [[ "$(swaymsg -t get_outputs | jq -r '.[0].rect | "\(.width)x\(.height)"')" == "$screen" ]] ||
+    fail "sway's output did not become $screen"
   wtype -s 3600000 &
   SEAT_DEVICE_PIDS+=($!)
   "$WAYLAND_POINTER" hold &

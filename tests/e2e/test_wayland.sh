@@ -30,11 +30,13 @@ SWAY_CLOSE_REQUEST=$4
 WAYLAND_POINTER=$5
 SCREEN=2560x1440
 TRIES=10
-
-# The field $2 (a jq path) of the window $1's node in sway's tree.
-node_field() {
-  sway_node "$1" | jq -r "$2"
-}
+# Where fullscreen shows the picture on that screen: scaled by the largest whole factor that fits,
+# centred.
+SCREEN_WIDTH=${SCREEN%x*}
+SCREEN_HEIGHT=${SCREEN#*x}
+FACTOR=$(((SCREEN_WIDTH < SCREEN_HEIGHT ? SCREEN_WIDTH : SCREEN_HEIGHT) / 675))
+PICTURE_X=$(((SCREEN_WIDTH - FACTOR * 675) / 2))
+PICTURE_Y=$(((SCREEN_HEIGHT - FACTOR * 675) / 2))
 
 # Waits (up to 10 s) until the jq condition $2 holds for the window $1's node.
 wait_for_node() {
@@ -47,21 +49,19 @@ wait_for_node() {
   fail "the window never met $condition: $(sway_node "$window")"
 }
 
-# Requires the screenshot $1 of the whole screen to be the reference frame scaled by the largest
-# whole factor that fits, centred on black.
+# Requires the screenshot $1 of the whole screen to be the reference frame scaled and centred on
+# black.
 expect_scaled_reference() {
-  local shot=$1 width=${SCREEN%x*} height=${SCREEN#*x} factor size differ
-  factor=$(((width < height ? width : height) / 675))
-  size=$((factor * 675))
-  scaled_frame_on_black "$WORK_DIR/reference.png" "$factor" $(((width - size) / 2)) \
-    $(((height - size) / 2)) "$SCREEN" "$WORK_DIR/expected.png"
+  local shot=$1 differ
+  scaled_frame_on_black "$WORK_DIR/reference.png" "$FACTOR" "$PICTURE_X" "$PICTURE_Y" "$SCREEN" \
+    "$WORK_DIR/expected.png"
   differ=$(differing_pixels "$shot" "$WORK_DIR/expected.png")
   if [[ "$differ" != 0 ]]; then
     mkdir -p "${E2E_KEEP_DIR:-/tmp}"
     cp "$shot" "$WORK_DIR/expected.png" "${E2E_KEEP_DIR:-/tmp}/"
-    fail "fullscreen differs from the frame scaled by $factor and centred in $differ pixels (kept in ${E2E_KEEP_DIR:-/tmp})"
+    fail "fullscreen differs from the frame scaled by $FACTOR and centred in $differ pixels (kept in ${E2E_KEEP_DIR:-/tmp})"
   fi
-  echo "fullscreen on $SCREEN: the frame scaled by $factor and centred on black, pixel for pixel"
+  echo "fullscreen on $SCREEN: the frame scaled by $FACTOR and centred on black, pixel for pixel"
 }
 
 # The reference: the game's Blue room on X11.
@@ -99,20 +99,20 @@ screenshot_area "$button" "$WORK_DIR/unmuted.png"
 echo "speaker button: a click mutes, a second one unmutes"
 
 wtype -k F11
-wait_for_node "$window" ".fullscreen_mode == 1 and .window_rect.width == ${SCREEN%x*} and .window_rect.height == ${SCREEN#*x}"
+wait_for_node "$window" ".fullscreen_mode == 1 and .window_rect.width == $SCREEN_WIDTH and .window_rect.height == $SCREEN_HEIGHT"
 sleep 1
 screenshot_area "$SCREEN+0+0" "$WORK_DIR/fullscreen.png"
 hide_pointer_corner "$WORK_DIR/fullscreen.png"
 expect_scaled_reference "$WORK_DIR/fullscreen.png"
-# The speaker button where the picture, scaled by 2 at (605, 45), shows it.
-scaled_button="36x44+$((605 + 16))+$((45 + 16))"
+# The speaker button where the scaled picture shows it.
+scaled_button="$((18 * FACTOR))x$((22 * FACTOR))+$((PICTURE_X + 8 * FACTOR))+$((PICTURE_Y + 8 * FACTOR))"
 screenshot_area "$scaled_button" "$WORK_DIR/scaled-note.png"
-sway_pointer click $((605 + 34)) $((45 + 38))
+sway_pointer click $((PICTURE_X + 17 * FACTOR)) $((PICTURE_Y + 19 * FACTOR))
 sleep 1
 screenshot_area "$scaled_button" "$WORK_DIR/scaled-crossed.png"
 (($(differing_pixels "$WORK_DIR/scaled-note.png" "$WORK_DIR/scaled-crossed.png") > 0)) ||
   fail "a click on the scaled speaker button in fullscreen did not mute"
-sway_pointer click $((605 + 34)) $((45 + 38))
+sway_pointer click $((PICTURE_X + 17 * FACTOR)) $((PICTURE_Y + 19 * FACTOR))
 park_pointer
 sleep 1
 screenshot_area "$scaled_button" "$WORK_DIR/scaled-unmuted.png"
@@ -140,10 +140,13 @@ echo "tiled: the 675 x 675 window centred in its ${tile_width}x$tile_height tile
 swaymsg "[con_id=$window] floating enable" >/dev/null
 wait_for_node "$window" '.type == "floating_con" and .window_rect.width == 675 and .window_rect.height == 675'
 read -r left top < <(window_origin "$window")
-# The centre of cell (7, 7), open space in both rooms.
 wtype -P d -s 20000 -p d &
 walking=$!
+# The centre of cell (7, 7), open space in both rooms, turns from the Blue room's shade to the
+# Green room's.
 wait_for_pixel "$((left + 337)) $((top + 337))" "141,179,147" 20
+# Its keyboard goes away with D still down: what comes next starts with the keyboard last typed
+# on gone.
 kill "$walking"
 wait "$walking" 2>/dev/null || true
 echo "holding D walked the player into the Green room"
