@@ -13,7 +13,7 @@ build_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick vorbis-tools
-  sway sway-backgrounds grim wtype libwlroots-examples xwayland x11-xserver-utils jq
+  sway sway-backgrounds grim wtype xwayland x11-xserver-utils jq
   clang-16 libclang-rt-16-dev
 )
 
