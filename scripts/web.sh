@@ -24,6 +24,7 @@ source_dir=$(pwd)
 source scripts/lib/packages.sh
 source scripts/lib/debian_sources.sh
 source scripts/lib/library_cache.sh
+source scripts/lib/reference_game.sh
 
 usage() {
   sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//' >&2
@@ -98,17 +99,6 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 export EM_NODE_JS=/usr/bin/node
 
 # --- the libraries, built with Emscripten -----------------------------------------------------
-
-# As for Windows: the versions of the installed Linux -dev packages, and for GoogleTest the one apt
-# would install.
-library_sources() {
-  local package
-  for package in libsdl2-dev libogg-dev libvorbis-dev libpng-dev zlib1g-dev libspdlog-dev libfmt-dev; do
-    installed "$package" || die "$package is not installed (scripts/setup.sh installs it)"
-    dpkg-query -W -f='${source:Package}=${source:Version}\n' "$package"
-  done
-  candidate_source libgtest-dev
-}
 
 cmake_library() {
   local tree=$1 build=$2
@@ -225,20 +215,6 @@ build_page() {
     printf '    %-14s %9d bytes, %9d gzipped\n' "$(basename "$file")" "$(stat -c %s "$file")" \
       "$(gzip -9 -c "$file" | wc -c)"
   done
-}
-
-# The Linux game gives the reference pictures: the debug build when there is one, as after
-# scripts/test.sh; otherwise the release game.
-build_linux_game() {
-  step "building the Linux reference game"
-  if [[ -f build/debug/build.ninja ]]; then
-    cmake --build build/debug --target druvel -j "$jobs" >/dev/null
-    linux_game=build/debug/druvel
-  else
-    cmake --preset release >/dev/null
-    cmake --build build/release --target druvel -j "$jobs" >/dev/null
-    linux_game=build/release/druvel
-  fi
 }
 
 # The unit tests, compiled as the page's program is and run in Node.js: the game's logic, its

@@ -25,6 +25,7 @@ source_dir=$(pwd)
 source scripts/lib/packages.sh
 source scripts/lib/debian_sources.sh
 source scripts/lib/library_cache.sh
+source scripts/lib/reference_game.sh
 
 usage() {
   sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//' >&2
@@ -87,19 +88,8 @@ install_packages() {
 
 # --- Debian source packages -------------------------------------------------------------------
 
-# Source package name=version for each library. For the game's libraries, those of the installed
-# Linux -dev packages, so that both builds use the same versions; for GoogleTest, which the Linux
-# game does not need, the version apt would install (the one the Linux tests are built with).
-library_sources() {
-  local package
-  for package in libsdl2-dev libogg-dev libvorbis-dev libpng-dev zlib1g-dev libspdlog-dev libfmt-dev; do
-    installed "$package" || die "$package is not installed (scripts/setup.sh installs it)"
-    dpkg-query -W -f='${source:Package}=${source:Version}\n' "$package"
-  done
-  candidate_source libgtest-dev
-}
-
-# candidate_source, enable_source_entries and fetch_source: scripts/lib/debian_sources.sh.
+# library_sources, candidate_source, enable_source_entries and fetch_source:
+# scripts/lib/debian_sources.sh.
 
 # --- the libraries, built for MinGW -----------------------------------------------------------
 
@@ -214,20 +204,12 @@ build_game() {
 }
 
 # The Linux programs the end-to-end test needs: the close request sender, and the Linux game as
-# the reference for the Windows game's frames (the debug build when there is one, as after
-# scripts/test.sh; otherwise the release game).
+# the reference for the Windows game's frames.
 build_host_tools() {
-  step "building the Linux reference game and the close request tool"
+  step "building the close request tool"
   mkdir -p build/windows-host
   c++ -O2 -o build/windows-host/x11_close_request tests/e2e/x11_close_request.cpp -lX11
-  if [[ -f build/debug/build.ninja ]]; then
-    cmake --build build/debug --target druvel -j "$jobs" >/dev/null
-    linux_game=build/debug/druvel
-  else
-    cmake --preset release >/dev/null
-    cmake --build build/release --target druvel -j "$jobs" >/dev/null
-    linux_game=build/release/druvel
-  fi
+  build_linux_game
 }
 
 # A fresh Wine prefix in a temporary folder, initialised before anything runs in it (Mono and

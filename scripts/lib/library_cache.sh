@@ -1,7 +1,6 @@
 # The cache of libraries built from Debian's source packages for another system (scripts/windows.sh,
-# scripts/web.sh); source it after scripts/lib/debian_sources.sh. The sourcing script defines
-# step and die (as for debian_sources.sh) and:
-#   library_sources    prints source package name=version, one per line, for every library
+# scripts/web.sh); source it after scripts/lib/debian_sources.sh, whose library_sources names the
+# libraries' versions. The sourcing script defines step and die (as for debian_sources.sh) and:
 #   library_key        prints the cache key of the versions in $versions, the compiler and the recipe
 #   library_steps      an array of name:function, in build order; the function builds the source
 #                      tree $1 (Debian's patches applied) and installs into $prefix
