@@ -296,8 +296,9 @@ unload_machine() {
   LOAD_PIDS=()
 }
 
-# The Blue room's background, as the centre of cell (7, 7) shows it.
+# The Blue and Green rooms' backgrounds, as the centre of cell (7, 7) shows them.
 BLUE_BACKGROUND="141,150,179"
+GREEN_BACKGROUND="141,179,147"
 
 # Saves the window's 675 x 675 client area as seen on the screen.
 screenshot_window() {
@@ -351,7 +352,7 @@ expect_blue_room() {
   local window=$1 reference=$2 name=$3 differing
   sleep 1
   screenshot_window "$window" "$WORK_DIR/$name.png"
-  differing=$(compare -metric AE "$reference" "$WORK_DIR/$name.png" null: 2>&1 || true)
+  differing=$(differing_pixels "$reference" "$WORK_DIR/$name.png")
   if [[ "$differing" != 0 ]]; then
     mkdir -p "${E2E_KEEP_DIR:-/tmp}"
     cp "$reference" "${E2E_KEEP_DIR:-/tmp}/reference.png"

@@ -11,14 +11,12 @@ read -r left top < <(window_origin "$window")
 
 # The centre of cell (7, 7), open space in both rooms.
 open_cell="$((left + 337)) $((top + 337))"
-blue_background="141,150,179"
-green_background="141,179,147"
-wait_for_pixel "$open_cell" "$blue_background" 20
+wait_for_pixel "$open_cell" "$BLUE_BACKGROUND" 20
 
 focus_window "$window"
 xdotool keydown d
 trap 'xdotool keyup d 2>/dev/null || true; cleanup' EXIT
-wait_for_pixel "$open_cell" "$green_background" 20
+wait_for_pixel "$open_cell" "$GREEN_BACKGROUND" 20
 xdotool keyup d
 kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended: $(cat "$WORK_DIR/stderr")"
 [[ ! -s "$WORK_DIR/stderr" ]] || fail "unexpected output on standard error: $(cat "$WORK_DIR/stderr")"

@@ -10,15 +10,6 @@ source "$(dirname "$0")/lib.sh"
 GAME=$1
 CLOSE_REQUEST=$2
 
-# Screenshot of the screen's area "WxH+X+Y" (the whole screen when not given) into $1.
-screenshot() {
-  if [[ -n "${2:-}" ]]; then
-    import -window root -crop "$2" +repage "$1"
-  else
-    import -window root "$1"
-  fi
-}
-
 # Waits (up to 10 s) until the window's client area is $2 (WxH) at $3 (X,Y).
 wait_for_geometry() {
   local window=$1 want_size=$2 want_origin=$3 geometry size origin
@@ -47,13 +38,13 @@ check_screen() {
   read -r left top < <(window_origin "$window")
   # The player lands and stands still in the Blue room; from then on every frame is the same.
   sleep 2
-  screenshot "$dir/windowed.png" "675x675+$left+$top"
+  screenshot_area "675x675+$left+$top" "$dir/windowed.png"
 
   focus_window "$window"
   xdotool key F11
   wait_for_geometry "$window" "$screen" 0,0
   sleep 1
-  screenshot "$dir/fullscreen.png"
+  screenshot_area "$screen+0+0" "$dir/fullscreen.png"
   scaled_frame_on_black "$dir/windowed.png" "$factor" "$x" "$y" "$screen" "$dir/expected.png"
   local differ
   differ=$(differing_pixels "$dir/fullscreen.png" "$dir/expected.png")
@@ -62,22 +53,22 @@ check_screen() {
   # The speaker button (18 x 22 picture pixels at 8, 8) as the screen shows it, and its centre.
   local button="$((18 * factor))x$((22 * factor))+$((x + 8 * factor))+$((y + 8 * factor))"
   local centre_x=$((x + 17 * factor)) centre_y=$((y + 19 * factor))
-  screenshot "$dir/note.png" "$button"
+  screenshot_area "$button" "$dir/note.png"
   # On the black border at the screen's own (17, 19), where the button would be if the cursor's
   # position reached the game unmapped: outside the picture, so no button is there.
   xdotool mousemove 17 19 click 1
   sleep 1
-  screenshot "$dir/border_click.png" "$button"
+  screenshot_area "$button" "$dir/border_click.png"
   differ=$(differing_pixels "$dir/note.png" "$dir/border_click.png")
   [[ "$differ" == 0 ]] || fail "on $screen, a click on the black border changed the speaker button"
   xdotool mousemove "$centre_x" "$centre_y" click 1
   sleep 1
-  screenshot "$dir/crossed.png" "$button"
+  screenshot_area "$button" "$dir/crossed.png"
   differ=$(differing_pixels "$dir/note.png" "$dir/crossed.png")
   ((differ > 0)) || fail "on $screen, a click on the speaker button in fullscreen did not mute"
   xdotool click 1
   sleep 1
-  screenshot "$dir/unmuted.png" "$button"
+  screenshot_area "$button" "$dir/unmuted.png"
   differ=$(differing_pixels "$dir/note.png" "$dir/unmuted.png")
   [[ "$differ" == 0 ]] || fail "on $screen, a second click on the speaker button did not unmute"
   # Out of the way of the window, which is about to come back.
@@ -86,7 +77,7 @@ check_screen() {
   xdotool key alt+Return
   wait_for_geometry "$window" 675x675 "$left,$top"
   sleep 1
-  screenshot "$dir/back.png" "675x675+$left+$top"
+  screenshot_area "675x675+$left+$top" "$dir/back.png"
   differ=$(differing_pixels "$dir/windowed.png" "$dir/back.png")
   [[ "$differ" == 0 ]] || fail "on $screen, the window after fullscreen differs from the windowed frame in $differ pixels"
 

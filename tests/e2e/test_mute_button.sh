@@ -41,7 +41,7 @@ button_image note
 xdotool mousemove $((left + 17)) $((top + 19)) click 1
 sleep 1
 button_image crossed
-differ=$(compare -metric AE "$WORK_DIR/note.png" "$WORK_DIR/crossed.png" null: 2>&1 || true)
+differ=$(differing_pixels "$WORK_DIR/note.png" "$WORK_DIR/crossed.png")
 (( differ > 0 )) || fail "the speaker button did not change when clicked"
 before=$(size); sleep 1; after=$(size)
 peak=$(peak_between "$before" "$after")
@@ -50,7 +50,7 @@ peak=$(peak_between "$before" "$after")
 xdotool click 1
 sleep 1
 button_image unmuted
-differ=$(compare -metric AE "$WORK_DIR/note.png" "$WORK_DIR/unmuted.png" null: 2>&1 || true)
+differ=$(differing_pixels "$WORK_DIR/note.png" "$WORK_DIR/unmuted.png")
 [[ "$differ" == 0 ]] || fail "the note did not come back after the second click"
 before=$(size); sleep 1; after=$(size)
 peak=$(peak_between "$before" "$after")

@@ -144,7 +144,7 @@ wtype -P d -s 20000 -p d &
 walking=$!
 # The centre of cell (7, 7), open space in both rooms, turns from the Blue room's shade to the
 # Green room's.
-wait_for_pixel "$((left + 337)) $((top + 337))" "141,179,147" 20
+wait_for_pixel "$((left + 337)) $((top + 337))" "$GREEN_BACKGROUND" 20
 # Its keyboard goes away with D still down: what comes next starts with the keyboard last typed
 # on gone.
 kill "$walking"

@@ -18,8 +18,6 @@ CLOSE_REQUEST=$2
 LINUX_GAME=${3:-}
 [[ -n "${WINEPREFIX:-}" ]] || fail "WINEPREFIX is not set"
 
-green_background="141,179,147"
-
 start_display
 
 # The reference: the Linux game's Blue room, once its first frames are up.
@@ -42,7 +40,7 @@ fi
 
 focus_window "$window"
 xdotool keydown d
-wait_for_pixel "$open_cell" "$green_background" 30
+wait_for_pixel "$open_cell" "$GREEN_BACKGROUND" 30
 xdotool keyup d
 echo "walked into the Green room"
 

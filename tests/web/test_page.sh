@@ -8,8 +8,6 @@ source "$(dirname "$0")/../e2e/lib.sh"
 PAGE_DIR=$1
 LINUX_GAME=$2
 
-GREEN_BACKGROUND="141,179,147"
-
 # The close request tool, built here for the references.
 c++ -O2 -o "$WORK_DIR/x11_close_request" "$E2E_DIR/x11_close_request.cpp" -lX11
 
