@@ -10,6 +10,15 @@
 #       E2E_X_SERVER=xorg in the real Xorg server with its dummy video driver (as root; installs
 #       xserver-xorg-core and xserver-xorg-video-dummy), or with E2E_COMPOSITOR=sway as a native
 #       Wayland client of a fresh headless sway each try, closed by sway's kill command.
+#       The sound is what a player without a sound server has (SDL's own choice: ALSA, which finds
+#       no card here), or with E2E_SOUND=pulseaudio or pipewire a fresh server of that kind with a
+#       null sink each try, or with E2E_SOUND=dummy SDL's dummy driver. E2E_WINDOW_MANAGER=openbox
+#       runs openbox on each X server and closes the game through openbox's own close action.
+#       Each try prints how long the process and the window outlived the close request, and the
+#       end the median, 90th percentile and largest of each. E2E_GAME names another build of the
+#       game to try (an older one, to compare). With E2E_TRACE=1 (as root; needs perf) each try
+#       is traced by the kernel and the end explained: which thread left last, at which
+#       priority, and how long it waited for a processor (scripts/lib/close_trace.py).
 #   scripts/reliability.sh soak [minutes] [NAME=value...]
 #       Random play (keys held for random times, clicks on the speaker) with sound on SDL's disk
 #       driver; every 10 s the resident memory and the frames presented so far; at the end a
@@ -34,10 +43,14 @@ if [[ "${E2E_X_SERVER:-xvfb}" == xorg ]]; then
   source scripts/lib/packages.sh
   install_missing "The Xorg reliability runs" xserver-xorg-core xserver-xorg-video-dummy
 fi
+if [[ -n "${E2E_TRACE:-}" ]]; then
+  source scripts/lib/packages.sh
+  install_missing "Tracing the closes" linux-perf
+fi
 cmake --preset release >/dev/null
 cmake --build --preset release --target druvel x11_close_request sway_close_request wayland_pointer \
   present_probe >/dev/null
-GAME=$PWD/build/release/druvel
+GAME=${E2E_GAME:-$PWD/build/release/druvel}
 CLOSE_REQUEST=$PWD/build/release/tests/x11_close_request
 PRESENT_PROBE=$PWD/build/release/tests/libpresent_probe.so
 WAYLAND_POINTER=$PWD/build/release/tests/wayland_pointer
@@ -78,20 +91,47 @@ resident_mib() {
   awk '/^VmRSS:/ {printf "%.1f", $2 / 1024}' "/proc/$GAME_PID/status"
 }
 
-# A game still running half a second after the close request: either it ends later (slow, say on
-# a loaded machine) or it does not end at all, in which case its threads' backtraces are kept.
-report_late_close() {
-  local try=$1 waited
-  for waited in $(seq 1 100); do
-    if game_has_ended; then
-      record "try $try: ended late, within $((500 + waited * 100)) ms of the close request"
-      return
-    fi
-    sleep 0.1
-  done
-  local backtraces=$REPORT_DIR/try-$try-backtraces.txt
+# A game still running 10 s after the close request: its threads' backtraces are kept.
+report_hung_close() {
+  local try=$1 backtraces=$REPORT_DIR/try-$1-backtraces.txt
   save_backtraces "$backtraces"
   record "try $try: still running 10 s after the close request (backtraces in $backtraces)"
+}
+
+# With E2E_TRACE set, each try is traced by the kernel (perf, for every processor: exit_group, each
+# thread's exit, and every switch of a processor to another thread), and the end of the game is
+# explained by scripts/lib/close_trace.py: the last thread out, its priority, and how long it
+# waited for a processor. A late try's trace is kept in the report folder, for `perf script -i`.
+TRACE_PID=""
+TRACED_GAME_PID=""
+start_trace() {
+  command -v perf >/dev/null || fail "perf is not installed (Debian's linux-perf)"
+  # perf reads the kernel's trace points through tracefs, which a minimal system may not mount.
+  [[ -d /sys/kernel/tracing/events ]] || mount -t tracefs nodev /sys/kernel/tracing ||
+    fail "tracefs is not mounted at /sys/kernel/tracing, and mounting it needs root"
+  perf record -q -m 512 -k CLOCK_MONOTONIC -a -e syscalls:sys_enter_exit_group \
+    -e sched:sched_process_exit -e sched:sched_switch -o "$WORK_DIR/perf.data" >"$WORK_DIR/perf.log" 2>&1 &
+  TRACE_PID=$!
+}
+
+# Stops the trace once the game has ended (or after 10 s).
+stop_trace() {
+  for _ in $(seq 1 100); do
+    game_has_ended && break
+    sleep 0.1
+  done
+  kill -INT "$TRACE_PID" 2>/dev/null || true
+  wait "$TRACE_PID" 2>/dev/null || true
+  TRACE_PID=""
+}
+
+explain_trace() {
+  perf script -i "$WORK_DIR/perf.data" -F comm,tid,pid,time,event,trace 2>/dev/null |
+    python3 scripts/lib/close_trace.py "$TRACED_GAME_PID"
+}
+
+keep_trace() {
+  cp "$WORK_DIR/perf.data" "$REPORT_DIR/try-$1-perf.data"
 }
 
 # A try whose window did not appear: what the wait saw ($1), then the game's state, its standard
@@ -112,38 +152,70 @@ report_missing_window() {
   record "try $try: no window appeared (details in $report)"
 }
 
+# The median, 90th percentile and largest of the numbers on standard input, as "M / P90 / MAX".
+spread() {
+  sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) { print "-"; exit }
+    p = int((NR * 9 + 9) / 10); printf "%s / %s / %s", v[int((NR + 1) / 2)], v[p], v[NR] }'
+}
+
 run_close_tries() {
-  local tries=${1:-100} ended=0 late=0 windowless=0 window took status
+  local tries=${1:-100} ended=0 late=0 windowless=0 window times status process_took window_took
   shift || true
+  local close_options=(--window-time)
+  [[ -n "${E2E_WINDOW_MANAGER:-}" ]] && close_options+=(--window-manager)
   load_machine "${DRUVEL_LOAD:-2}" $((tries * 60))
+  : >"$REPORT_DIR/times.txt"
   for try in $(seq 1 "$tries"); do
     $start_window_system
-    start_game "$GAME" SDL_AUDIODRIVER=dummy "$@"
+    [[ "${E2E_WINDOW_MANAGER:-}" == openbox ]] && start_window_manager
+    start_sound "${E2E_SOUND:-none}"
+    [[ -n "${E2E_TRACE:-}" ]] && start_trace
+    start_game "$GAME" "${SOUND_ENV[@]}" "$@"
+    TRACED_GAME_PID=$GAME_PID
     if ! window=$(wait_for_window 30 2>"$WORK_DIR/wait"); then
       windowless=$((windowless + 1))
       report_missing_window "$try" "$WORK_DIR/wait"
+      stop_sound
       $stop_window_system
       continue
     fi
     play_with_keys "$window"
     status=0
-    took=$("$CLOSE_REQUEST" "$window" 500 "$GAME_PID") || status=$?
+    if [[ "$WINDOW_SYSTEM" == sway ]]; then
+      times=$("$CLOSE_REQUEST" "$window" 10000 "$GAME_PID") || status=$?
+    else
+      times=$("$CLOSE_REQUEST" "${close_options[@]}" "$window" 10000 "$GAME_PID") || status=$?
+    fi
     release_keys
-    if ((status == 0)); then
+    read -r process_took window_took <<<"$times"
+    [[ -n "${E2E_TRACE:-}" ]] && stop_trace "$try"
+    if ((status != 0)); then
+      late=$((late + 1))
+      report_hung_close "$try"
+    else
       wait_for_exit
-      if [[ "$EXIT_STATUS" == 0 ]]; then
-        ended=$((ended + 1))
-        record "try $try: ended $took ms after the close request"
-      else
+      echo "$process_took ${window_took:--1}" >>"$REPORT_DIR/times.txt"
+      if [[ "$EXIT_STATUS" != 0 ]]; then
         late=$((late + 1))
         record "try $try: ended with status $EXIT_STATUS"
+      elif ((process_took > 500)); then
+        late=$((late + 1))
+        record "try $try: ended late, $process_took ms after the close request (window gone after ${window_took:-?} ms)"
+        [[ -n "${E2E_TRACE:-}" ]] && keep_trace "$try"
+      else
+        ended=$((ended + 1))
+        record "try $try: ended $process_took ms after the close request (window gone after ${window_took:-?} ms)"
       fi
-    else
-      late=$((late + 1))
-      report_late_close "$try"
+      [[ -n "${E2E_TRACE:-}" ]] && record "  $(explain_trace)"
     fi
+    stop_sound
     $stop_window_system
   done
+  record "sound: ${E2E_SOUND:-none}; window manager: ${E2E_WINDOW_MANAGER:-none}"
+  record "process gone, ms (median / 90th percentile / largest): $(cut -d' ' -f1 "$REPORT_DIR/times.txt" | spread)"
+  if [[ "$WINDOW_SYSTEM" != sway ]]; then
+    record "window gone, ms (median / 90th percentile / largest): $(cut -d' ' -f2 "$REPORT_DIR/times.txt" | grep -v '^-1$' | spread)"
+  fi
   record "ended within half a second with status 0: $ended of $tries; late or failed: $late;" \
     "no window: $windowless"
   ((late == 0 && windowless == 0))

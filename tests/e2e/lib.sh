@@ -26,6 +26,7 @@ cleanup() {
     wait "$XVFB_PID" 2>/dev/null || true
   fi
   stop_sway
+  stop_sound
   rm -rf "$WORK_DIR"
 }
 trap cleanup EXIT
@@ -101,16 +102,106 @@ EndSection
 EOF
 }
 
-# Ends the game (if still running) and the X server, so that the next start_display gets a fresh one.
+# Ends the game (if still running), the window manager and the X server, so that the next
+# start_display gets a fresh one.
 stop_display() {
   [[ -n "$GAME_PID" ]] && kill -9 "$GAME_PID" 2>/dev/null || true
   [[ -n "$GAME_PID" ]] && wait "$GAME_PID" 2>/dev/null || true
   GAME_PID=""
+  stop_window_manager
   if [[ -n "$XVFB_PID" ]]; then
     kill "$XVFB_PID" 2>/dev/null || true
     wait "$XVFB_PID" 2>/dev/null || true
   fi
   XVFB_PID=""
+}
+
+# openbox, a window manager as a desktop has one, on the X server of start_display: it frames the
+# game's window, and its own close action (the title bar's close button, Alt+F4) sends the close
+# request, as a player's click does.
+WINDOW_MANAGER_PID=""
+start_window_manager() {
+  command -v openbox >/dev/null || fail "openbox is not installed (scripts/setup.sh --with-tests installs it)"
+  openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml >"$WORK_DIR/openbox.log" 2>&1 &
+  WINDOW_MANAGER_PID=$!
+  for _ in $(seq 1 100); do
+    kill -0 "$WINDOW_MANAGER_PID" 2>/dev/null || fail "openbox ended at start: $(cat "$WORK_DIR/openbox.log")"
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  fail "openbox did not take the screen within 10 s: $(cat "$WORK_DIR/openbox.log")"
+}
+
+stop_window_manager() {
+  [[ -n "$WINDOW_MANAGER_PID" ]] || return 0
+  kill "$WINDOW_MANAGER_PID" 2>/dev/null || true
+  wait "$WINDOW_MANAGER_PID" 2>/dev/null || true
+  WINDOW_MANAGER_PID=""
+}
+
+# The sound a player's game meets, set up by start_sound for the games started after it:
+#   dummy       SDL's dummy driver (SDL_AUDIODRIVER=dummy), which opens no device and starts no
+#               thread of its own;
+#   none        SDL's own choice on a machine without a sound server (here ALSA, with no card);
+#   pulseaudio  a PulseAudio server with a null sink, SDL's own choice;
+#   pipewire    PipeWire with its PulseAudio layer and WirePlumber, and a null sink, SDL's own choice.
+# A server runs as the user the tests run as, in a runtime folder of its own (XDG_RUNTIME_DIR, where
+# clients find it, as in a desktop session); stop_sound ends it. SOUND_ENV holds what start_game
+# must be given.
+SOUND_KIND=""
+SOUND_ENV=()
+SOUND_PIDS=()
+SOUND_RUNTIME_DIR=""
+start_sound() {
+  SOUND_KIND=$1
+  SOUND_ENV=()
+  SOUND_RUNTIME_DIR=$(mktemp -d)
+  export XDG_RUNTIME_DIR=$SOUND_RUNTIME_DIR
+  local server=(env HOME="$SOUND_RUNTIME_DIR" XDG_RUNTIME_DIR="$SOUND_RUNTIME_DIR")
+  case $SOUND_KIND in
+    dummy) SOUND_ENV=(SDL_AUDIODRIVER=dummy) ;;
+    none) ;;
+    pulseaudio)
+      "${server[@]}" pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
+        --load=module-native-protocol-unix --load=module-null-sink >"$WORK_DIR/pulseaudio.log" 2>&1 &
+      SOUND_PIDS+=($!)
+      ;;
+    pipewire)
+      "${server[@]}" pipewire >"$WORK_DIR/pipewire.log" 2>&1 &
+      SOUND_PIDS+=($!)
+      "${server[@]}" wireplumber >"$WORK_DIR/wireplumber.log" 2>&1 &
+      SOUND_PIDS+=($!)
+      "${server[@]}" pipewire-pulse >"$WORK_DIR/pipewire-pulse.log" 2>&1 &
+      SOUND_PIDS+=($!)
+      ;;
+    *) fail "unknown sound setup '$SOUND_KIND' (dummy, none, pulseaudio or pipewire)" ;;
+  esac
+  [[ $SOUND_KIND == pulseaudio || $SOUND_KIND == pipewire ]] || return 0
+  for _ in $(seq 1 100); do
+    pactl info >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  pactl info >/dev/null 2>&1 || fail "the $SOUND_KIND server did not answer within 10 s: $(tail -n 5 "$WORK_DIR"/*.log)"
+  if [[ $SOUND_KIND == pipewire ]]; then
+    pactl load-module module-null-sink sink_name=null >/dev/null || fail "PipeWire made no null sink"
+    pactl set-default-sink null
+  fi
+  pactl list short sinks | grep -q null || fail "the $SOUND_KIND server has no null sink"
+}
+
+stop_sound() {
+  if ((${#SOUND_PIDS[@]} > 0)); then
+    kill "${SOUND_PIDS[@]}" 2>/dev/null || true
+    wait "${SOUND_PIDS[@]}" 2>/dev/null || true
+    SOUND_PIDS=()
+  fi
+  [[ -n "$SOUND_RUNTIME_DIR" ]] && rm -rf "$SOUND_RUNTIME_DIR"
+  SOUND_RUNTIME_DIR=""
+}
+
+# Whether the game's sound reaches the server: it has a playback stream there.
+game_plays_to_sound_server() {
+  pactl list short sink-inputs 2>/dev/null | grep -q .
 }
 
 # Starts the game with stdout/stderr captured; extra environment may be given as NAME=value.

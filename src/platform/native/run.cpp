@@ -13,6 +13,7 @@
 #include "platform/native/input_translation.hpp"
 #include "platform/native/logging.hpp"
 #include "platform/native/pads.hpp"
+#include "platform/native/priority_floor.hpp"
 #include "platform/native/screen.hpp"
 #include "platform/native/window.hpp"
 
@@ -38,20 +39,6 @@ std::future<game::GameContent> start_loading_content()
     } catch (const std::system_error& error) {
         base::fatal(std::string("could not start the thread that loads the game's content: ") + error.what());
     }
-}
-
-// Mesa writes its shader cache from a thread of the lowest priority (nice 19). A process is gone
-// only once every one of its threads has run one last time, and on a busy machine that thread
-// waits for the processor: with the cache, about one close in four on a busy machine took 0.7 to
-// 2 s or more to end the process; without it every one ended within half a second. The price is
-// paid once, at start-up: the driver compiles the game's one shader pair anew (with the software
-// rasterizer the first frame came about 0.4 s later on a busy machine). A player who sets the
-// variable keeps their choice.
-void keep_the_driver_from_slowing_the_end()
-{
-#ifndef _WIN32
-    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
-#endif
 }
 
 // On X11 and Wayland the window's class (app id) is the application id, which names the desktop
@@ -125,6 +112,9 @@ template <class Loop> [[noreturn]] void run_event_loop(Loop& loop)
 void run(std::string_view title, std::uint32_t width, std::uint32_t height)
 {
     init_logging();
+    // Before any library starts a thread: none of them may run below the game's priority, or the
+    // process would wait for it at the end.
+    keep_threads_at_the_game_priority();
     end_process_on_interrupt();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 
@@ -132,7 +122,6 @@ void run(std::string_view title, std::uint32_t width, std::uint32_t height)
     // through EGL and frames come faster (SDL_VIDEO_X11_FORCE_EGL=1 in the environment still
     // chooses EGL).
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
-    keep_the_driver_from_slowing_the_end();
     name_the_window_class();
 
     // Decoding the sounds and sprites needs no window: it runs while the window and its context
