@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The game against the least its jobs need, measured side by side in one run on this machine:
 #
-#   start-up     process start to the first frame on screen: the game against minimal_gl clear
-#                (a 675 x 675 ES 2.0 window showing one cleared frame)
+#   start-up     process start to the first frame on screen: the game against minimal_gl atlas
+#                (a 675 x 675 ES 2.0 window that compiles one shader pair and uploads a
+#                1024 x 1024 texture before its first frame)
 #   memory       peak resident memory a second after that first frame, same pair
 #   frame rate   frames presented per second in steady play (the game standing in the Blue room)
 #                against minimal_gl quads (four textured, blended quads a frame)
@@ -72,7 +73,7 @@ for round in $(seq 1 "$rounds"); do
       read -r ms kib < <("$first_frame" "$game")
       read -r fps allocs < <(steady_rates "$game")
     else
-      read -r ms kib < <("$first_frame" "$minimal" clear)
+      read -r ms kib < <("$first_frame" "$minimal" atlas)
       read -r fps allocs < <(steady_rates "$minimal" quads)
     fi
     echo "$round $who $ms $kib $fps $allocs" >>"$results"

@@ -14,7 +14,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick vorbis-tools
   sway sway-backgrounds grim wtype xwayland x11-xserver-utils jq
-  openbox pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber
+  openbox pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon
   clang-16 libclang-rt-16-dev
 )
 

@@ -7,6 +7,10 @@
 //                        window, three small ones), each with a draw call of its own, shaded as
 //                        the game shades its quads: the texel times a fade, times the vertex's
 //                        colour
+//     minimal_gl atlas   what start-up needs at the least: the same shader pair and a 1024 x 1024
+//                        texture (the game's atlas size), uploaded once; every frame is cleared
+//                        and draws the three small quads, so the driver compiles the shaders
+//                        before the first frame, as the game's driver does
 //
 // It reads no files and plays no sound.
 #include <SDL.h>
@@ -120,13 +124,13 @@ std::array<GLuint, 4> make_quads(const Gl& gl)
     return buffers;
 }
 
-// A 256 x 256 half-transparent checker, so that blending has work to do.
-void make_texture(const Gl& gl)
+// A `size` x `size` half-transparent checker, so that blending has work to do.
+void make_texture(const Gl& gl, int size)
 {
-    std::vector<unsigned char> pixels(256 * 256 * 4);
-    for (int y = 0; y < 256; ++y) {
-        for (int x = 0; x < 256; ++x) {
-            unsigned char* p = &pixels[static_cast<std::size_t>((y * 256 + x) * 4)];
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(size * size * 4));
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            unsigned char* p = &pixels[static_cast<std::size_t>((y * size + x) * 4)];
             const bool dark = ((x / 16) + (y / 16)) % 2 == 0;
             p[0] = dark ? 40 : 200;
             p[1] = 120;
@@ -139,16 +143,18 @@ void make_texture(const Gl& gl)
     gl.BindTexture(GL_TEXTURE_2D, texture);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const bool quads = argc == 2 && std::strcmp(argv[1], "quads") == 0;
-    if (!quads && !(argc == 2 && std::strcmp(argv[1], "clear") == 0)) {
-        std::fprintf(stderr, "usage: %s clear|quads\n", argv[0]);
+    const char* mode = argc == 2 ? argv[1] : "";
+    const bool atlas = std::strcmp(mode, "atlas") == 0;
+    const bool quads = atlas || std::strcmp(mode, "quads") == 0;
+    if (!quads && std::strcmp(mode, "clear") != 0) {
+        std::fprintf(stderr, "usage: %s clear|quads|atlas\n", argv[0]);
         return 2;
     }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) fail("SDL_Init");
@@ -181,7 +187,7 @@ int main(int argc, char** argv)
         gl.Uniform1i(gl.GetUniformLocation(program, "u_texture"), 0);
         gl.Uniform1f(gl.GetUniformLocation(program, "u_alpha"), 1.0f);
         buffers = make_quads(gl);
-        make_texture(gl);
+        make_texture(gl, atlas ? 1024 : 256);
         gl.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         gl.Enable(GL_BLEND);
         gl.EnableVertexAttribArray(0);
@@ -199,7 +205,10 @@ int main(int argc, char** argv)
         }
         gl.Clear(GL_COLOR_BUFFER_BIT);
         if (quads) {
-            for (const GLuint buffer : buffers) {
+            // The atlas floor leaves out the quad over the whole window: the first frame must
+            // show the background at the centre.
+            for (std::size_t i = atlas ? 1 : 0; i < buffers.size(); ++i) {
+                const GLuint buffer = buffers[i];
                 gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
                 gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 32, nullptr);
                 gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(8));

@@ -146,7 +146,8 @@ stop_window_manager() {
 #   pulseaudio  a PulseAudio server with a null sink, SDL's own choice;
 #   pipewire    PipeWire with its PulseAudio layer and WirePlumber, and a null sink, SDL's own choice.
 # A server runs as the user the tests run as, in a runtime folder of its own (XDG_RUNTIME_DIR, where
-# clients find it, as in a desktop session); stop_sound ends it. SOUND_ENV holds what start_game
+# clients find it, as in a desktop session), with the session's message bus that WirePlumber
+# needs; stop_sound ends them. SOUND_ENV holds what start_game
 # must be given.
 SOUND_KIND=""
 SOUND_ENV=()
@@ -167,6 +168,10 @@ start_sound() {
       SOUND_PIDS+=($!)
       ;;
     pipewire)
+      export DBUS_SESSION_BUS_ADDRESS=unix:path=$SOUND_RUNTIME_DIR/bus
+      server+=(DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS")
+      "${server[@]}" dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS" >"$WORK_DIR/dbus.log" 2>&1 &
+      SOUND_PIDS+=($!)
       "${server[@]}" pipewire >"$WORK_DIR/pipewire.log" 2>&1 &
       SOUND_PIDS+=($!)
       "${server[@]}" wireplumber >"$WORK_DIR/wireplumber.log" 2>&1 &
@@ -184,9 +189,13 @@ start_sound() {
   pactl info >/dev/null 2>&1 || fail "the $SOUND_KIND server did not answer within 10 s: $(tail -n 5 "$WORK_DIR"/*.log)"
   if [[ $SOUND_KIND == pipewire ]]; then
     pactl load-module module-null-sink sink_name=null >/dev/null || fail "PipeWire made no null sink"
-    pactl set-default-sink null
   fi
-  pactl list short sinks | grep -q null || fail "the $SOUND_KIND server has no null sink"
+  # WirePlumber makes the null sink the default once it has seen it.
+  for _ in $(seq 1 100); do
+    [[ "$(pactl get-default-sink 2>/dev/null)" == null ]] && return 0
+    sleep 0.1
+  done
+  fail "the $SOUND_KIND server's default sink is not the null sink: $(pactl get-default-sink 2>&1)"
 }
 
 stop_sound() {
@@ -197,6 +206,7 @@ stop_sound() {
   fi
   [[ -n "$SOUND_RUNTIME_DIR" ]] && rm -rf "$SOUND_RUNTIME_DIR"
   SOUND_RUNTIME_DIR=""
+  unset DBUS_SESSION_BUS_ADDRESS
 }
 
 # Whether the game's sound reaches the server: it has a playback stream there.
@@ -293,12 +303,12 @@ release_keys() {
   fi
 }
 
-# Sends the close request and requires the game to be gone within half a second with status 0.
-# Sets CLOSE_TOOK to how long the process outlived the request, in milliseconds. Not for $(...),
-# like wait_for_exit.
+# Sends the close request and requires the game to be gone within half a second with status 0;
+# further arguments are the close tool's options (--window-manager). Sets CLOSE_TOOK to how long
+# the process outlived the request, in milliseconds. Not for $(...), like wait_for_exit.
 close_within_half_a_second() {
   local window=$1 close_request=$2 status=0
-  CLOSE_TOOK=$("$close_request" "$window" 500 "$GAME_PID") || status=$?
+  CLOSE_TOOK=$("$close_request" "${@:3}" "$window" 500 "$GAME_PID") || status=$?
   case $status in
     0) ;;
     3) fail "the game was still running half a second after the close request ($CLOSE_TOOK ms)" ;;
