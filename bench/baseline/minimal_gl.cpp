@@ -12,7 +12,8 @@
 //                        and draws the three small quads, so the driver compiles the shaders
 //                        before the first frame, as the game's driver does
 //
-// It reads no files and plays no sound.
+// It reads no files. With `sound` after the mode it also opens the default audio device through
+// SDL, as the game does, and plays silence into it: the least a game with sound starts.
 #include <SDL.h>
 #include <SDL_opengles2.h>
 
@@ -146,18 +147,35 @@ void make_texture(const Gl& gl, int size)
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
 }
 
+// Opens the default audio device as the game does (48000 Hz, stereo, 32-bit float) and starts it.
+// A device that cannot be opened is no failure: the program goes on silent, as the game does.
+void play_silence()
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SDL_AudioSpec wanted{};
+    wanted.freq = 48000;
+    wanted.format = AUDIO_F32SYS;
+    wanted.channels = 2;
+    wanted.samples = 1024;
+    wanted.callback = [](void*, Uint8* stream, int length) { std::memset(stream, 0, static_cast<std::size_t>(length)); };
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    if (device != 0) SDL_PauseAudioDevice(device, 0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const char* mode = argc == 2 ? argv[1] : "";
+    const char* mode = argc >= 2 ? argv[1] : "";
     const bool atlas = std::strcmp(mode, "atlas") == 0;
     const bool quads = atlas || std::strcmp(mode, "quads") == 0;
-    if (!quads && std::strcmp(mode, "clear") != 0) {
-        std::fprintf(stderr, "usage: %s clear|quads|atlas\n", argv[0]);
+    const bool sound = argc == 3 && std::strcmp(argv[2], "sound") == 0;
+    if ((!quads && std::strcmp(mode, "clear") != 0) || argc > 3 || (argc == 3 && !sound)) {
+        std::fprintf(stderr, "usage: %s clear|quads|atlas [sound]\n", argv[0]);
         return 2;
     }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) fail("SDL_Init");
+    if (sound) play_silence();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);

@@ -190,9 +190,11 @@ start_sound() {
   if [[ $SOUND_KIND == pipewire ]]; then
     pactl load-module module-null-sink sink_name=null >/dev/null || fail "PipeWire made no null sink"
   fi
-  # WirePlumber makes the null sink the default once it has seen it.
-  for _ in $(seq 1 100); do
+  # The null sink becomes the default once the session manager (PipeWire's WirePlumber) has seen
+  # it, which takes seconds on a busy machine.
+  for _ in $(seq 1 300); do
     [[ "$(pactl get-default-sink 2>/dev/null)" == null ]] && return 0
+    pactl set-default-sink null 2>/dev/null || true
     sleep 0.1
   done
   fail "the $SOUND_KIND server's default sink is not the null sink: $(pactl get-default-sink 2>&1)"
@@ -207,6 +209,15 @@ stop_sound() {
   [[ -n "$SOUND_RUNTIME_DIR" ]] && rm -rf "$SOUND_RUNTIME_DIR"
   SOUND_RUNTIME_DIR=""
   unset DBUS_SESSION_BUS_ADDRESS
+}
+
+# Fails unless every thread of the game runs at the game's own priority (nice 0, the normal
+# policy): a thread of lower priority would hold up the end of the process on a busy machine.
+expect_threads_at_game_priority() {
+  local lowered
+  lowered=$(ps -L -o tid=,ni=,cls=,comm= -p "$GAME_PID" | awk '$2 != 0 || $3 != "TS"')
+  [[ -z "$lowered" ]] || fail "threads of the game run below its priority (thread, nice, policy, name):
+$lowered"
 }
 
 # Whether the game's sound reaches the server: it has a playback stream there.

@@ -5,7 +5,8 @@
 # half a second of the close request, with status 0. Five tries each with SDL's own choice and no
 # sound server (ALSA, no card), a PulseAudio server, PipeWire (with openbox, which closes the
 # window through its own close action, as a player's click does) and SDL's dummy driver. With a
-# server, the game's sound must have reached it.
+# server, the game's sound must have reached it. No thread of the game may run below its priority
+# (libraries lower their helper threads, and the end of the process would wait for them).
 source "$(dirname "$0")/lib.sh"
 GAME=$1
 CLOSE_REQUEST=$2
@@ -28,6 +29,7 @@ for row in "${rows[@]}"; do
     window=$(wait_for_window)
     play_with_keys "$window"
     kill -0 "$GAME_PID" 2>/dev/null || fail "$sound, try $try: the game ended on its own: $(cat "$WORK_DIR/stderr")"
+    expect_threads_at_game_priority
     if [[ "$sound" == pulseaudio || "$sound" == pipewire ]]; then
       game_plays_to_sound_server || fail "$sound, try $try: the game's sound never reached the server"
     fi

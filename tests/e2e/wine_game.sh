@@ -51,17 +51,19 @@ echo "closed with status 0"
 
 # Closing after play, twenty times with each sound setup a player may have: Wine's own audio,
 # which finds no output device here (the game plays on without sound), and SDL's dummy driver;
-# every try while two spinning processes keep both processors busy. Mesa under Wine is the host's
-# driver inside the game's own process, and its shader cache thread (nice 19) holds up the end of
-# a process on a busy machine; the Linux game turns the cache off for itself, but the Windows
-# game cannot reach the host side's environment, so it is turned off here the same way.
+# every try while two spinning processes keep both processors busy, and with Mesa's shader cache on,
+# as a player has it. Mesa under Wine is the host's driver inside the game's own process, and its
+# cache thread would lower itself to nice 19; the game keeps it at its own priority there too.
 close_after_play() {
   local audio=$1 sound=${1:-"Wine's own audio"} try times=()
   for try in $(seq 1 20); do
-    start_wine_game "$GAME" ${audio:+SDL_AUDIODRIVER=$audio} MESA_SHADER_CACHE_DISABLE=true
+    start_wine_game "$GAME" ${audio:+SDL_AUDIODRIVER=$audio}
     window=$(wait_for_window 60)
     play_with_keys "$window"
     kill -0 "$GAME_PID" 2>/dev/null || fail "try $try: the game ended on its own: $(cat "$WORK_DIR/stderr")"
+    if [[ "$try" == 1 ]]; then
+      expect_threads_at_game_priority
+    fi
     if [[ -z "$audio" && "$try" == 1 ]]; then
       grep -q "no output device available" "$WORK_DIR/stderr" ||
         fail "Wine's own audio was expected to find no device here: $(cat "$WORK_DIR/stderr")"
