@@ -113,10 +113,11 @@ std::expected<gl::Texture, gl::GLError> render_room_image(gl::GlContext& gl, gl:
 
     auto texture = gl.create_texture(gl::TextureFormat::Rgba, room_image_pixels, room_image_pixels);
     if (!texture) return std::unexpected(texture.error());
-    const gl::Framebuffer framebuffer = gl.create_framebuffer(*texture);
+    const auto framebuffer = gl.create_framebuffer(*texture);
+    if (!framebuffer) return std::unexpected(framebuffer.error());
     // A new texture's contents are undefined; the open cells must come out transparent.
-    gl.clear(&framebuffer, 0.0f, 0.0f, 0.0f, 0.0f);
-    if (auto drawn = gl.draw(program, *mesh, &framebuffer); !drawn) return std::unexpected(drawn.error());
+    gl.clear(&*framebuffer, 0.0f, 0.0f, 0.0f, 0.0f);
+    if (auto drawn = gl.draw(program, *mesh, &*framebuffer); !drawn) return std::unexpected(drawn.error());
     return std::move(*texture);
 }
 

@@ -1,6 +1,5 @@
 #include "gl/gl_context.hpp"
 
-#include "base/fatal.hpp"
 #include "base/overloaded.hpp"
 
 #include <fmt/format.h>
@@ -27,6 +26,44 @@ constexpr std::string_view no_framebuffer = "could not create a framebuffer obje
 std::unexpected<GLError> error(std::string_view message)
 {
     return std::unexpected(GLError{std::string(message)});
+}
+
+// The name of a framebuffer status that OpenGL ES 2.0 or desktop OpenGL defines (the game may draw
+// through either), or an empty view for any other value.
+std::string_view framebuffer_status_name(GLenum status)
+{
+    switch (status) {
+    case 0x8219:
+        return "GL_FRAMEBUFFER_UNDEFINED";
+    case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT:
+        return "GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT";
+    case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT:
+        return "GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT";
+    case GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS:
+        return "GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS";
+    case 0x8CDB:
+        return "GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER";
+    case 0x8CDC:
+        return "GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER";
+    case GL_FRAMEBUFFER_UNSUPPORTED:
+        return "GL_FRAMEBUFFER_UNSUPPORTED";
+    case 0x8D56:
+        return "GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE";
+    case 0x8DA8:
+        return "GL_FRAMEBUFFER_INCOMPLETE_LAYER_TARGETS";
+    default:
+        return {};
+    }
+}
+
+// The error for a framebuffer the driver does not report complete: its status as a number (0 when
+// the check itself failed) and, where a standard defines it, by name.
+std::unexpected<GLError> incomplete_framebuffer(GLenum status)
+{
+    std::string message = fmt::format("the framebuffer is not complete: status 0x{:04X}", status);
+    if (const std::string_view name = framebuffer_status_name(status); !name.empty())
+        message += fmt::format(" ({})", name);
+    return error(message);
 }
 
 // The info log of a shader or a program, read through that kind's two getters.
@@ -182,17 +219,22 @@ std::expected<Texture, GLError> GlContext::create_texture(TextureFormat format, 
     return Texture{functions, std::move(handle), width, height, format};
 }
 
-Framebuffer GlContext::create_framebuffer(const Texture& texture)
+std::expected<Framebuffer, GLError> GlContext::create_framebuffer(const Texture& texture)
 {
     const GlFunctions& gl = *functions;
     GLuint framebuffer = 0;
     gl.glGenFramebuffers(1, &framebuffer);
-    if (framebuffer == 0) base::fatal(to_string(GLError{std::string(no_framebuffer)}));
+    if (framebuffer == 0) return error(no_framebuffer);
     GlHandle handle(framebuffer);
     framebuffers.push_back(handle);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl.glBindTexture(GL_TEXTURE_2D, texture.handle.name());
     gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.handle.name(), 0);
+    // A driver may refuse a texture as a colour target (its format, its size). Draws into such a
+    // framebuffer fail with a GL error that the game never reads, and the picture would stay
+    // empty. The object made is then held only by its registry and goes at the next sweep.
+    if (const GLenum status = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER); status != GL_FRAMEBUFFER_COMPLETE)
+        return incomplete_framebuffer(status);
     return Framebuffer{std::move(handle), texture.handle, texture.width, texture.height};
 }
 

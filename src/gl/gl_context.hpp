@@ -50,8 +50,9 @@ struct GlContext {
     // Nearest filtering, clamped to the edge, contents undefined. The texture stays bound.
     std::expected<Texture, GLError> create_texture(TextureFormat format, std::uint32_t width,
                                                    std::uint32_t height);
-    // Renders into `texture`. The framebuffer stays bound. A failure stops the game.
-    Framebuffer create_framebuffer(const Texture& texture);
+    // Renders into `texture`. The framebuffer stays bound. One that the driver does not report
+    // complete is an error carrying the driver's status.
+    std::expected<Framebuffer, GLError> create_framebuffer(const Texture& texture);
     // Copies the window's bottom-left texture.width x texture.height pixels, as drawn so far this
     // frame, into `texture` (whose format must have no channel the window lacks: Rgb fits every
     // window). The texture stays bound.

@@ -21,6 +21,7 @@ namespace druvel::gl {
     X(glBindTexture, PFNGLBINDTEXTUREPROC)                                                                   \
     X(glBlendFunc, PFNGLBLENDFUNCPROC)                                                                       \
     X(glBufferData, PFNGLBUFFERDATAPROC)                                                                     \
+    X(glCheckFramebufferStatus, PFNGLCHECKFRAMEBUFFERSTATUSPROC)                                             \
     X(glClear, PFNGLCLEARPROC)                                                                               \
     X(glClearColor, PFNGLCLEARCOLORPROC)                                                                     \
     X(glCompileShader, PFNGLCOMPILESHADERPROC)                                                               \

@@ -5,7 +5,10 @@
 # windowed frame gives; a click on the scaled speaker button mutes and a second one unmutes, a
 # click on the black border beside it does nothing; Alt+Enter brings back the 675 x 675 window
 # showing exactly the windowed frame; and a close request in fullscreen ends the game with
-# status 0. Needs xdotool, xwininfo and ImageMagick (import, convert, compare).
+# status 0. On a screen of 640 x 480, smaller than the frame, fullscreen shows the frame shrunk to
+# 480 x 480 and centred, pixel for pixel the windowed frame sampled by the game's own rule, and a
+# close request ends it with status 0. Needs xdotool, xwininfo and ImageMagick (import, convert,
+# compare).
 source "$(dirname "$0")/lib.sh"
 GAME=$1
 CLOSE_REQUEST=$2
@@ -93,6 +96,53 @@ check_screen() {
   echo "fullscreen on $screen: factor $factor at +$x+$y, identical to the scaled windowed frame"
 }
 
+# Writes $4, a picture of $3 (WxH) as it must show the frame $1 shrunk to $2 x $2 pixels and
+# centred on black: each pixel at offset (i, j) from the picture's corner shows the frame pixel
+# that the game's nearest-neighbour sampling picks at that pixel's centre,
+# floor((i + 1/2) * 675 / $2) (see src/platform/native/fullscreen.cpp). Computed here with that
+# rule pixel by pixel rather than by a resize filter whose rounding is ImageMagick's own.
+shrunk_frame_on_black() {
+  local frame=$1 size=$2 screen=$3 out=$4
+  local width=${screen%x*} height=${screen#*x}
+  convert -size "${size}x$size" xc:black "$frame" -interpolate integer \
+    -fx "v.p{floor((i + 0.5) * 675 / $size), floor((j + 0.5) * 675 / $size)}" "$WORK_DIR/shrunk.png"
+  convert -size "$screen" xc:black "$WORK_DIR/shrunk.png" \
+    -geometry "+$(((width - size) / 2))+$(((height - size) / 2))" -composite "$out"
+}
+
+# A screen smaller than the frame, $1 (WxH): the window does not fit on it, so the windowed frame
+# to compare with is $2, the frame a larger screen showed (the same frame: the player stands still
+# in the Blue room). Fullscreen must show it shrunk to the screen's shorter side and centred.
+check_small_screen() {
+  local screen=$1 windowed=$2 dir="$WORK_DIR/$1"
+  local width=${screen%x*} height=${screen#*x}
+  local size=$((width < height ? width : height))
+  mkdir -p "$dir"
+  start_display "$screen"
+  start_game "$GAME" SDL_AUDIODRIVER=dummy
+  local window
+  window=$(wait_for_window)
+  sleep 2
+  focus_window "$window"
+  xdotool key F11
+  wait_for_geometry "$window" "$screen" 0,0
+  sleep 1
+  screenshot_area "$screen+0+0" "$dir/fullscreen.png"
+  shrunk_frame_on_black "$windowed" "$size" "$screen" "$dir/expected.png"
+  local differ
+  differ=$(differing_pixels "$dir/fullscreen.png" "$dir/expected.png")
+  [[ -z "${E2E_KEEP_SCREENSHOTS:-}" ]] || cp -r "$dir" "$E2E_KEEP_SCREENSHOTS/"
+  [[ "$differ" == 0 ]] || fail "on $screen, fullscreen differs from the windowed frame shrunk to $size x $size in $differ pixels"
+
+  "$CLOSE_REQUEST" "$window" || fail "could not send the close request"
+  wait_for_exit
+  [[ "$EXIT_STATUS" == 0 ]] || fail "on $screen, exit status $EXIT_STATUS after a close request in fullscreen"
+  [[ ! -s "$WORK_DIR/stderr" ]] || fail "unexpected output on standard error: $(cat "$WORK_DIR/stderr")"
+  stop_display
+  echo "fullscreen on $screen: shrunk to $size x $size at +$(((width - size) / 2))+$(((height - size) / 2)), identical to the windowed frame sampled by the game's rule"
+}
+
 check_screen 1920x1080 1 622 202
 check_screen 2560x1440 2 605 45
+check_small_screen 640x480 "$WORK_DIR/1920x1080/windowed.png"
 echo "fullscreen test passed"

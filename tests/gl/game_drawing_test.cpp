@@ -70,7 +70,7 @@ class GameDrawingTest : public testing::Test {
     // The colour texture's pixels, through a framebuffer on it.
     Picture read_texture(const gl::Texture& texture, int x, int y, int w, int h)
     {
-        const gl::Framebuffer framebuffer = gl.create_framebuffer(texture);
+        const gl::Framebuffer framebuffer = gl.create_framebuffer(texture).value();
         return {context.read_pixels(x, y, w, h), w};
     }
 

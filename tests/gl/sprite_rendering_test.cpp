@@ -51,7 +51,7 @@ class SpriteRenderingTest : public testing::Test {
     gl::Framebuffer cleared_target(std::uint32_t w, std::uint32_t h)
     {
         const gl::Texture color = *gl.create_texture(gl::TextureFormat::Rgba, w, h);
-        gl::Framebuffer target = gl.create_framebuffer(color);
+        gl::Framebuffer target = gl.create_framebuffer(color).value();
         functions().glClearColor(0, 0, 0, 0);
         functions().glClear(GL_COLOR_BUFFER_BIT);
         return target;
@@ -85,6 +85,15 @@ TEST_F(SpriteRenderingTest, BrokenShaderReturnsTheDriversInfoLog)
     ASSERT_FALSE(shader.has_value());
     EXPECT_THAT(shader.error().message, testing::HasSubstr("nonsense"));
     EXPECT_THAT(shader.error().message, testing::HasSubstr("error"));
+}
+
+TEST_F(SpriteRenderingTest, TextureOfNoPixelsIsNoTargetAndTheDriversStatusSaysWhy)
+{
+    const gl::Texture empty = *gl.create_texture(gl::TextureFormat::Rgba, 0, 0);
+    const auto made = gl.create_framebuffer(empty);
+    ASSERT_FALSE(made.has_value());
+    EXPECT_EQ(made.error().message,
+              "the framebuffer is not complete: status 0x8CD6 (GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT)");
 }
 
 TEST_F(SpriteRenderingTest, UnusedUniformHasNoLocationOnTheDriver)
@@ -160,7 +169,7 @@ TEST_F(SpriteRenderingTest, ImageAddedToTheAtlasIsStoredTopRowFirstAsRgba)
     ASSERT_TRUE(rect.has_value());
     EXPECT_EQ(*rect, (AtlasRect{32, 1, 35, 3}));
 
-    const gl::Framebuffer reader = gl.create_framebuffer(atlas.texture);
+    const gl::Framebuffer reader = gl.create_framebuffer(atlas.texture).value();
     EXPECT_EQ(context.read_pixels(static_cast<int>(rect->x0), static_cast<int>(rect->y0), 3, 2),
               (Bytes{10, 10, 10, 255, 20, 20, 20, 255, 30, 30, 30, 0,
                      40, 40, 40, 255, 50, 50, 50, 255, 60, 60, 60, 255}));

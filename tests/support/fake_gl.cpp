@@ -184,6 +184,13 @@ struct FakeGlEntries {
         bytes.assign(static_cast<std::size_t>(size), 0);
         if (data != nullptr && size > 0) std::memcpy(bytes.data(), data, bytes.size());
     }
+    static GLenum GL_APIENTRY CheckFramebufferStatus(GLenum target)
+    {
+        const GLenum status = fake().framebuffer_status;
+        fake().record(
+            fmt::format("glCheckFramebufferStatus({}) -> {}", enum_name(target), enum_name(status)));
+        return status;
+    }
     static void GL_APIENTRY Clear(GLbitfield mask)
     {
         fake().record(fmt::format("glClear({})", enum_name(mask)));
@@ -509,6 +516,7 @@ gl::GlFunctions FakeGl::functions() const
     table.glBindTexture = &Uncounted<&E::BindTexture>::call;
     table.glBlendFunc = &Uncounted<&E::BlendFunc>::call;
     table.glBufferData = &Uncounted<&E::BufferData>::call;
+    table.glCheckFramebufferStatus = &Uncounted<&E::CheckFramebufferStatus>::call;
     table.glClear = &Uncounted<&E::Clear>::call;
     table.glClearColor = &Uncounted<&E::ClearColor>::call;
     table.glCompileShader = &Uncounted<&E::CompileShader>::call;

@@ -94,11 +94,12 @@ class FakeGl {
     // Answers. Locations are handed out per program from 0 upwards in the order names are asked
     // for; a name in `missing_locations` gets -1. A function named in `failing_creations`
     // (glCreateShader, glCreateProgram, glGenVertexArrays, glGenBuffers, glGenTextures,
-    // glGenFramebuffers) hands out 0.
+    // glGenFramebuffers) hands out 0. glCheckFramebufferStatus answers `framebuffer_status`.
     GLint compile_status = GL_TRUE;
     std::string shader_log;
     GLint link_status = GL_TRUE;
     std::string program_log;
+    GLenum framebuffer_status = GL_FRAMEBUFFER_COMPLETE;
     std::set<std::string> missing_locations;
     std::set<std::string> failing_creations;
 

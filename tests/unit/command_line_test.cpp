@@ -1,6 +1,7 @@
 // The command line: nothing plays, --version and --help (or -h) print and end, anything else is an
 // error that names the argument.
 #include "platform/native/command_line.hpp"
+#include "platform/native/controls.hpp"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,8 @@ TEST(CommandLine, VersionAndUsageText)
 {
     EXPECT_EQ(version_text(), std::string("Druvel ") + DRUVEL_TEST_VERSION + "\n");
     const std::string usage = usage_text();
-    for (const char* part : {"Usage: druvel", "--help", "--version", "DRUVEL_LOG"})
+    for (const std::string& part : {std::string("Usage: druvel"), std::string("--help"),
+                                    std::string("--version"), std::string("DRUVEL_LOG"), controls_text()})
         EXPECT_NE(usage.find(part), std::string::npos) << part;
 }
 

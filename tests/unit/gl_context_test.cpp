@@ -59,6 +59,12 @@ class GlContextTest : public testing::Test {
         EXPECT_TRUE(made.has_value());
         return *made;
     }
+    Framebuffer framebuffer(const Texture& color)
+    {
+        auto made = gl.create_framebuffer(color);
+        EXPECT_TRUE(made.has_value()) << made.error();
+        return *made;
+    }
     // Collects and returns only the calls made by that collection.
     Calls collect()
     {
@@ -259,11 +265,12 @@ TEST_F(GlContextTest, FramebufferAttachesTheTextureAndStaysBound)
 {
     const Texture target = texture(225, 225);
     fake.clear_calls();
-    const Framebuffer made = gl.create_framebuffer(target);
+    const Framebuffer made = framebuffer(target);
     EXPECT_EQ(fake.calls(),
               (Calls{"glGenFramebuffers(1) -> 2", "glBindFramebuffer(GL_FRAMEBUFFER, 2)",
                      "glBindTexture(GL_TEXTURE_2D, 1)",
-                     "glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 1, 0)"}));
+                     "glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 1, 0)",
+                     "glCheckFramebufferStatus(GL_FRAMEBUFFER) -> GL_FRAMEBUFFER_COMPLETE"}));
     EXPECT_EQ(made.handle.name(), 2u);
     EXPECT_EQ(made.texture.name(), 1u);
     EXPECT_EQ(made.width, 225u);
@@ -271,14 +278,46 @@ TEST_F(GlContextTest, FramebufferAttachesTheTextureAndStaysBound)
     EXPECT_EQ(gl.framebuffers.size(), 1u);
 }
 
-using GlContextDeathTest = GlContextTest;
-
-TEST_F(GlContextDeathTest, FramebufferTheGlCannotMakeStopsTheGame)
+TEST_F(GlContextTest, FramebufferTheGlCannotMakeIsAnError)
 {
     const Texture target = texture(225, 225);
     fake.failing_creations.insert("glGenFramebuffers");
-    EXPECT_DEATH_IF_SUPPORTED(gl.create_framebuffer(target),
-                              "GLError\\(\"could not create a framebuffer object\"\\)");
+    const auto made = gl.create_framebuffer(target);
+    ASSERT_FALSE(made.has_value());
+    EXPECT_EQ(made.error().message, "could not create a framebuffer object");
+}
+
+TEST_F(GlContextTest, IncompleteFramebufferIsAnErrorNamingTheDriversStatus)
+{
+    const struct {
+        GLenum status;
+        std::string message;
+    } cases[] = {
+        {0x8CD6, "the framebuffer is not complete: status 0x8CD6 (GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT)"},
+        {0x8CD7,
+         "the framebuffer is not complete: status 0x8CD7 (GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT)"},
+        {0x8CD9, "the framebuffer is not complete: status 0x8CD9 (GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS)"},
+        {0x8CDD, "the framebuffer is not complete: status 0x8CDD (GL_FRAMEBUFFER_UNSUPPORTED)"},
+        // Desktop OpenGL's statuses (the game may draw through a desktop context).
+        {0x8219, "the framebuffer is not complete: status 0x8219 (GL_FRAMEBUFFER_UNDEFINED)"},
+        {0x8CDB, "the framebuffer is not complete: status 0x8CDB (GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER)"},
+        {0x8CDC, "the framebuffer is not complete: status 0x8CDC (GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER)"},
+        {0x8D56, "the framebuffer is not complete: status 0x8D56 (GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE)"},
+        {0x8DA8, "the framebuffer is not complete: status 0x8DA8 (GL_FRAMEBUFFER_INCOMPLETE_LAYER_TARGETS)"},
+        // 0: the check itself failed. Then a value no standard names.
+        {0, "the framebuffer is not complete: status 0x0000"},
+        {0x8CDA, "the framebuffer is not complete: status 0x8CDA"},
+    };
+    const Texture target = texture(225, 225); // 1
+    for (const auto& c : cases) {
+        fake.framebuffer_status = c.status;
+        const auto made = gl.create_framebuffer(target);
+        ASSERT_FALSE(made.has_value()) << c.message;
+        EXPECT_EQ(made.error().message, c.message);
+    }
+    // The framebuffer objects made on the way are held by nothing and go at the next sweep.
+    gl.collect_garbage();
+    EXPECT_TRUE(gl.framebuffers.empty());
 }
 
 TEST_F(GlContextTest, SetUniformChecksIndexAndTypeAndMakesNoGlCall)
@@ -332,10 +371,10 @@ TEST(GLError, PrintsTheMessageQuotedInParentheses)
 TEST_F(GlContextTest, DrawSetsStateSendsUniformsAndAttributesThenDraws)
 {
     Program made = program();
-    Mesh quad = mesh();                                     // vertex array 4, buffer 5
-    const Texture atlas = texture();                        // 6
-    const Texture room = texture(225, 225);                 // 7
-    const Framebuffer target = gl.create_framebuffer(room); // 8
+    Mesh quad = mesh();                           // vertex array 4, buffer 5
+    const Texture atlas = texture();              // 6
+    const Texture room = texture(225, 225);       // 7
+    const Framebuffer target = framebuffer(room); // 8
     quad.vertex_count = 6;
     ASSERT_TRUE(made.set_uniform(0, identity).has_value());
     ASSERT_TRUE(made.set_uniform(1, atlas).has_value());
@@ -387,8 +426,8 @@ TEST_F(GlContextTest, DrawSetsStateSendsUniformsAndAttributesThenDraws)
 
 TEST_F(GlContextTest, CopyFromWindowTakesTheTexturesSizeFromTheWindowsBottomLeftCorner)
 {
-    const Texture picture = texture(225, 120);                      // 1
-    const Framebuffer elsewhere = gl.create_framebuffer(texture()); // left bound
+    const Texture picture = texture(225, 120);            // 1
+    const Framebuffer elsewhere = framebuffer(texture()); // left bound
     fake.clear_calls();
     gl.copy_from_window(picture);
     EXPECT_EQ(fake.calls(), (Calls{"glBindFramebuffer(GL_FRAMEBUFFER, 0)", "glBindTexture(GL_TEXTURE_2D, 1)",
@@ -460,7 +499,7 @@ TEST_F(GlContextTest, SweepWithEverythingHeldMakesNoCall)
     const Program held_program = program();
     const Mesh held_mesh = mesh();
     const Texture held_texture = texture();
-    const Framebuffer held_framebuffer = gl.create_framebuffer(texture());
+    const Framebuffer held_framebuffer = framebuffer(texture());
     EXPECT_EQ(collect(), Calls{});
     EXPECT_EQ(gl.shaders.size() + gl.programs.size() + gl.vertex_arrays.size() + gl.buffers.size() +
                   gl.textures.size() + gl.framebuffers.size(),
@@ -480,8 +519,8 @@ TEST_F(GlContextTest, DroppedProgramGoesWithBothShadersInOneSweep)
 
 TEST_F(GlContextTest, FramebufferKeepsItsTextureAndBothGoTextureFirst)
 {
-    std::optional<Texture> color = texture(225, 225);                  // 1
-    std::optional<Framebuffer> target = gl.create_framebuffer(*color); // 2
+    std::optional<Texture> color = texture(225, 225);        // 1
+    std::optional<Framebuffer> target = framebuffer(*color); // 2
     color.reset();
     EXPECT_EQ(collect(), Calls{});
     target.reset();
@@ -491,8 +530,8 @@ TEST_F(GlContextTest, FramebufferKeepsItsTextureAndBothGoTextureFirst)
 TEST_F(GlContextTest, FramebufferAndTextureDroppedTogetherGoTextureFirst)
 {
     {
-        const Texture color = texture(225, 225);                 // 1
-        const Framebuffer target = gl.create_framebuffer(color); // 2
+        const Texture color = texture(225, 225);       // 1
+        const Framebuffer target = framebuffer(color); // 2
     }
     EXPECT_EQ(collect(), (Calls{"glDeleteTextures(1, [1])", "glDeleteFramebuffers(1, [2])"}));
 }
@@ -530,9 +569,9 @@ TEST_F(GlContextTest, SweepWalksEachRegistryFromTheEndAndFillsGapsWithTheLastEnt
 TEST_F(GlContextTest, RegistriesAreSweptProgramsShadersVertexArraysBuffersTexturesFramebuffers)
 {
     {
-        const Framebuffer target = gl.create_framebuffer(texture()); // texture 1, framebuffer 2
-        const Mesh dropped_mesh = mesh();                            // 3, 4
-        const Program dropped_program = program();                   // shaders 5, 6; program 7
+        const Framebuffer target = framebuffer(texture()); // texture 1, framebuffer 2
+        const Mesh dropped_mesh = mesh();                  // 3, 4
+        const Program dropped_program = program();         // shaders 5, 6; program 7
     }
     EXPECT_EQ(collect(), (Calls{"glDeleteProgram(7)", "glDeleteShader(6)", "glDeleteShader(5)",
                                 "glDeleteVertexArrays(1, [3])", "glDeleteBuffers(1, [4])",

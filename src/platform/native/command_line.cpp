@@ -1,5 +1,6 @@
 #include "platform/native/command_line.hpp"
 
+#include "platform/native/controls.hpp"
 #include "platform/native/logging.hpp"
 
 namespace druvel::platform {
@@ -23,16 +24,19 @@ std::string usage_text()
 {
     return std::string("Usage: druvel [--help | --version]\n"
                        "\n"
-                       "A small platformer about going deeper. Run with A and D, jump with W or Space;\n"
-                       "walk into a coloured block, or stand on it, to go into the room of its colour.\n"
-                       "Click the speaker (top left) to mute the music. Close the window to quit.\n"
-                       "\n"
-                       "  --help, -h  show this help and exit\n"
-                       "  --version   show the version and exit\n"
-                       "\n"
-                       "Environment:\n"
-                       "  ") +
-           log_level_variable + "  the log's level: trace, debug, info, warn, error (the default), critical or off\n";
+                       "A small platformer about going deeper: walk into a coloured block, or stand on\n"
+                       "it, to go into the room of its colour. Close the window to quit.\n"
+                       "\n") +
+           controls_text() +
+           "\n"
+           "Options:\n"
+           "  --help, -h  show this help and exit\n"
+           "  --version   show the version and exit\n"
+           "\n"
+           "Environment:\n"
+           "  " +
+           log_level_variable +
+           "  the log's level: trace, debug, info, warn, error (the default), critical or off\n";
 }
 
 } // namespace druvel::platform

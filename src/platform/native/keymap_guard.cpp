@@ -10,17 +10,17 @@
 // null: measured, the game crashed at start-up, every time, after such a keyboard went away. Later
 // SDL releases skip modifiers that come without a keymap.
 //
-// The two functions are defined here, in the program itself, so the dynamic linker finds them
-// before libxkbcommon's wherever SDL links libxkbcommon directly, as Debian's does. Each drops a
-// call that has no state or keymap, and hands every other call to libxkbcommon unchanged. SDL then
-// keeps its default (US) key codes until the keyboard's layout changes; the keymap the compositor
-// sends with the first key brings the state.
+// The two functions are defined here, in the program itself, and exported from it (see
+// keymap_guard.list), so the dynamic linker finds them before libxkbcommon's wherever SDL links
+// libxkbcommon directly, as Debian's does. Each drops a call that has no state or keymap, and
+// hands every other call to libxkbcommon unchanged. SDL then keeps its default (US) key codes
+// until the keyboard's layout changes; the keymap the compositor sends with the first key brings
+// the state.
 //
-// This file is compiled into the program only, not into the platform library that the tests link.
-#include <SDL_config.h>
-
-#if defined(SDL_VIDEO_DRIVER_WAYLAND) && !defined(SDL_VIDEO_DRIVER_WAYLAND_DYNAMIC_XKBCOMMON)
-
+// This file is compiled into the program only, not into the platform library that the tests link,
+// and only where SDL has Wayland and links libxkbcommon (CMakeLists.txt checks SDL's
+// configuration): an SDL that loads libxkbcommon at run time looks the functions up in that
+// library alone, and would never reach these.
 #include <dlfcn.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -53,5 +53,3 @@ extern "C" void xkb_keymap_key_for_each(struct xkb_keymap* keymap, xkb_keymap_ke
     if (keymap == nullptr || key_for_each == nullptr) return;
     key_for_each(keymap, iter, data);
 }
-
-#endif

@@ -24,7 +24,7 @@ ScaledPicture create_picture(gl::GlContext& gl)
 {
     gl::Texture texture =
         value_or_fatal(gl.create_texture(gl::TextureFormat::Rgb, base::window_size, base::window_size));
-    gl::Framebuffer framebuffer = gl.create_framebuffer(texture);
+    gl::Framebuffer framebuffer = value_or_fatal(gl.create_framebuffer(texture));
     return ScaledPicture{std::move(texture), std::move(framebuffer)};
 }
 

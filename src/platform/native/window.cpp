@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <expected>
 #include <string>
 #include <utility>
@@ -310,9 +311,19 @@ void drawable_size(const Window& window, int& width, int& height)
 void keep_own_size(Window& window)
 {
     constexpr int frame_pixels = static_cast<int>(base::window_size);
-    if (window.fullscreen || !on_wayland()) return;
-    if (window.drawable_width == frame_pixels && window.drawable_height == frame_pixels) return;
-    SDL_SetWindowSize(window.handle, frame_pixels, frame_pixels);
+    const PixelSize size{window.drawable_width, window.drawable_height};
+    switch (answer_size_change(window.own_size, size, window.fullscreen, on_wayland(),
+                               std::chrono::steady_clock::now())) {
+    case OwnSizeAnswer::Ask:
+        SDL_SetWindowSize(window.handle, frame_pixels, frame_pixels);
+        break;
+    case OwnSizeAnswer::Refused:
+        native_log().debug("The compositor keeps the window at {}x{}: the frame is shown scaled", size.width,
+                          size.height);
+        break;
+    case OwnSizeAnswer::Nothing:
+        break;
+    }
 }
 
 void toggle_fullscreen(Window& window)

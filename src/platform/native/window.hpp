@@ -5,6 +5,7 @@
 #include "gl/framebuffer.hpp"
 #include "gl/gl_functions.hpp"
 #include "gl/texture.hpp"
+#include "platform/native/own_size.hpp"
 
 #include <SDL.h>
 
@@ -32,6 +33,7 @@ struct Window {
     // window manager gave it another size.
     int drawable_width = static_cast<int>(base::window_size);
     int drawable_height = static_cast<int>(base::window_size);
+    OwnSizeRequests own_size{}; // on Wayland, what keep_own_size asked the compositor for
 };
 
 // Starts SDL's video side on the main thread. The game needs a window that a player can see: when
@@ -64,12 +66,14 @@ std::string without_stale_cause(std::string error);
 void drawable_size(const Window& window, int& width, int& height);
 
 // On Wayland, a window that the compositor gave another size than the frame's 675 x 675 while it is
-// not fullscreen takes its own size back. sway does that when the player tiles the game
-// (floating off): SDL 2.26 then takes the tile's size as the window's own, and keeps it when the
-// window floats again, so that sway showed only the top-left 675 x 675 pixels of a tile-sized
-// frame. A tile's size is only a suggestion to a window that is not maximized or fullscreen:
-// sway centres the 675 x 675 window in its tile. Until the smaller frame is drawn, the frame is
-// shown scaled to the size SDL reported. Elsewhere this does nothing.
+// not fullscreen asks for its own size back, once for each size the compositor gives (see
+// own_size.hpp). sway gives a tile's size when the player tiles the game (floating off): SDL 2.26
+// then takes the tile's size as the window's own, and keeps it when the window floats again, so
+// that sway showed only the top-left 675 x 675 pixels of a tile-sized frame. A tile's size is only
+// a suggestion to a window that is not maximized or fullscreen: sway centres the 675 x 675 window
+// in its tile. Until the smaller frame is drawn, and for good where the compositor refuses, the
+// frame is shown scaled to the size SDL reported. Called with each size change, after the
+// window's drawable size is updated; elsewhere it does nothing.
 void keep_own_size(Window& window);
 
 // Switches between the window and borderless fullscreen on the display the window is on
