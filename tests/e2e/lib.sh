@@ -225,13 +225,19 @@ game_plays_to_sound_server() {
   pactl list short sink-inputs 2>/dev/null | grep -q .
 }
 
-# Starts the game with stdout/stderr captured; extra environment may be given as NAME=value.
-# SDL is held to $GAME_VIDEO_DRIVER (X11 unless start_sway chose Wayland), so that a failed
-# connection to the server is an error, not a quiet fallback to a video driver without a window.
+# Starts the game with stdout/stderr captured; extra environment may be given as NAME=value, and
+# the game's own arguments after "--". SDL is held to $GAME_VIDEO_DRIVER (X11 unless start_sway
+# chose Wayland), so that a failed connection to the server is an error, not a quiet fallback to a
+# video driver without a window.
 start_game() {
-  local game=$1
+  local game=$1 environment=()
   shift
-  env "$@" SDL_VIDEODRIVER="$GAME_VIDEO_DRIVER" "$game" >"$WORK_DIR/stdout" 2>"$WORK_DIR/stderr" &
+  while (($# > 0)) && [[ "$1" != -- ]]; do
+    environment+=("$1")
+    shift
+  done
+  (($# > 0)) && shift
+  env "${environment[@]}" SDL_VIDEODRIVER="$GAME_VIDEO_DRIVER" "$game" "$@" >"$WORK_DIR/stdout" 2>"$WORK_DIR/stderr" &
   GAME_PID=$!
 }
 
@@ -312,6 +318,21 @@ release_keys() {
   elif [[ "$WINDOW_SYSTEM" == x11 ]]; then
     xdotool keyup a 2>/dev/null || true
   fi
+}
+
+# Waits up to half a second for the game to end and requires status 0; $1 names what ended it (for
+# the messages). Not for $(...), like wait_for_exit.
+ends_with_success_within_half_a_second() {
+  local what=$1
+  for _ in $(seq 1 50); do
+    if game_has_ended; then
+      wait_for_exit
+      [[ "$EXIT_STATUS" == 0 ]] || fail "exit status $EXIT_STATUS after $what"
+      return 0
+    fi
+    sleep 0.01
+  done
+  fail "the game was still running half a second after $what"
 }
 
 # Sends the close request and requires the game to be gone within half a second with status 0;

@@ -5,20 +5,6 @@
 source "$(dirname "$0")/lib.sh"
 GAME=$1
 
-# Waits up to half a second for the game to end and requires status 0.
-ends_with_success_within_half_a_second() {
-  local what=$1
-  for _ in $(seq 1 50); do
-    if game_has_ended; then
-      wait_for_exit
-      [[ "$EXIT_STATUS" == 0 ]] || fail "exit status $EXIT_STATUS after $what"
-      return 0
-    fi
-    sleep 0.01
-  done
-  fail "the game was still running half a second after $what"
-}
-
 start_display
 
 # A script's background job starts with SIGINT ignored, so these start the game through perl with

@@ -1,5 +1,5 @@
-// The command line: nothing plays, --version and --help (or -h) print and end, anything else is an
-// error that names the argument.
+// The command line: nothing plays, --vsync plays in step with the display, --version and --help
+// (or -h) print and end, anything else is an error that names the argument.
 #include "platform/native/command_line.hpp"
 #include "platform/native/controls.hpp"
 
@@ -19,6 +19,7 @@ TEST(CommandLine, AcceptedRequests)
 {
     const Accepted cases[] = {
         {{}, CommandLineRequest::Play},
+        {{"--vsync"}, CommandLineRequest::PlayWithVsync},
         {{"--version"}, CommandLineRequest::PrintVersion},
         {{"--help"}, CommandLineRequest::PrintUsage},
         {{"-h"}, CommandLineRequest::PrintUsage},
@@ -33,7 +34,8 @@ TEST(CommandLine, AcceptedRequests)
 TEST(CommandLine, RejectedArgumentsAreNamed)
 {
     const std::vector<std::vector<const char*>> cases = {
-        {"--verison"}, {"-v"}, {""}, {"room.txt"}, {"--version", "--help"}, {"--help", "extra"}};
+        {"--verison"}, {"-v"}, {""}, {"room.txt"}, {"--version", "--help"}, {"--help", "extra"},
+        {"--vsync=1"}, {"-vsync"}, {"--VSYNC"}, {"--vsync", "--vsync"}, {"--vsync", "--version"}};
     for (const auto& arguments : cases) {
         const auto request = parse_command_line(arguments);
         ASSERT_FALSE(request.has_value()) << arguments.front();
@@ -49,7 +51,7 @@ TEST(CommandLine, VersionAndUsageText)
     EXPECT_EQ(version_text(), std::string("Druvel ") + DRUVEL_TEST_VERSION + "\n");
     const std::string usage = usage_text();
     for (const std::string& part : {std::string("Usage: druvel"), std::string("--help"),
-                                    std::string("--version"), std::string("DRUVEL_LOG"), controls_text()})
+                                    std::string("--version"), std::string("--vsync"), std::string("DRUVEL_LOG"), controls_text()})
         EXPECT_NE(usage.find(part), std::string::npos) << part;
 }
 

@@ -1,4 +1,5 @@
-// What the game's command line may ask for: nothing (play), its version or a short usage.
+// What the game's command line may ask for: nothing (play), play in step with the display, its
+// version or a short usage.
 #pragma once
 
 #include <expected>
@@ -8,7 +9,12 @@
 
 namespace druvel::platform {
 
-enum class CommandLineRequest { Play, PrintVersion, PrintUsage };
+enum class CommandLineRequest {
+    Play,          // frames as fast as the machine draws them
+    PlayWithVsync, // frames no faster than the display shows them, none while the window is hidden
+    PrintVersion,
+    PrintUsage,
+};
 
 // The request made by the arguments after the program's name, or a message naming what is wrong
 // with them.

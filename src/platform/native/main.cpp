@@ -25,7 +25,11 @@ int main(int argc, char** argv)
         std::fputs(druvel::platform::usage_text().c_str(), stdout);
         return EXIT_SUCCESS;
     case CommandLineRequest::Play:
+    case CommandLineRequest::PlayWithVsync:
         break;
     }
-    druvel::platform::run("Druvel", druvel::base::window_size, druvel::base::window_size);
+    using druvel::platform::FrameRate;
+    druvel::platform::run("Druvel", druvel::base::window_size, druvel::base::window_size,
+                          *request == CommandLineRequest::PlayWithVsync ? FrameRate::InStepWithDisplay
+                                                                        : FrameRate::AsManyAsPossible);
 }

@@ -9,6 +9,7 @@
 #include "platform/native/audio/audio_output.hpp"
 #include "platform/native/close_watch.hpp"
 #include "platform/native/frame_loop.hpp"
+#include "platform/native/frame_pacing.hpp"
 #include "platform/native/fullscreen.hpp"
 #include "platform/native/input_translation.hpp"
 #include "platform/native/logging.hpp"
@@ -20,12 +21,14 @@
 #include <SDL.h>
 #include <spdlog/spdlog.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <future>
 #include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <variant>
 
 namespace druvel::platform {
@@ -94,22 +97,73 @@ template <class Loop> void handle_event(Loop& loop, const SDL_Event& event, bool
     loop.new_input.push_back(*record);
 }
 
+// Takes every waiting event; once a close request has been among them, ends the process.
+template <class Loop> void take_waiting_events(Loop& loop, bool& exit_requested)
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        handle_event(loop, event, exit_requested);
+    if (exit_requested) end_process();
+}
+
 // The event loop never waits: each iteration takes every waiting event, then draws one frame.
 template <class Loop> [[noreturn]] void run_event_loop(Loop& loop)
 {
     bool exit_requested = false;
     for (;;) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event))
-            handle_event(loop, event, exit_requested);
-        if (exit_requested) end_process();
+        take_waiting_events(loop, exit_requested);
         run_frame(loop, Clock::now());
     }
 }
 
+// Frames in step with the display: each iteration takes every waiting event, then draws a frame,
+// or sleeps until the next frame time or the next event, whichever comes first. A close request
+// ends every sleep (SIGINT, SIGTERM and, on X11, the close watch end the process from elsewhere
+// anyway); a sleep that no event ends is shorter than a millisecond.
+template <class Loop> [[noreturn]] void run_paced_event_loop(Loop& loop, FramePacer pacer)
+{
+    bool exit_requested = false;
+    for (;;) {
+        take_waiting_events(loop, exit_requested);
+        const PacedStep step = next_step(pacer, shows_nothing(loop.window), Clock::now());
+        if (std::holds_alternative<DrawFrame>(step)) {
+            run_frame(loop, Clock::now());
+            if (frame_shown(pacer, Clock::now()) == PacingChange::GameWaits) {
+                native_log().info("Frames come faster than the display's {} Hz although the driver accepted "
+                                  "vertical sync: the game waits for each frame time itself",
+                                  std::chrono::seconds(1) / pacer.period);
+            }
+        } else if (const auto* wait = std::get_if<WaitForEvent>(&step)) {
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, static_cast<int>(wait->timeout.count())) != 0)
+                handle_event(loop, event, exit_requested);
+        } else {
+            std::this_thread::sleep_until(std::get<SleepUntil>(step).until);
+        }
+    }
+}
+
+// Asks the driver to wait for the display; where it will not, the game waits itself.
+FramePacer start_pacing_with_display(const Window& window, Clock::time_point now)
+{
+    const int refresh_hz = refresh_rate_hz(window);
+    const Clock::duration period = refresh_period(refresh_hz);
+    const std::optional<int> interval = ask_for_vertical_sync(SDL_GL_SetSwapInterval);
+    const auto hz = std::chrono::seconds(1) / period;
+    if (interval) {
+        native_log().info("The driver accepted vertical sync (swap interval {}, a display of {} Hz)",
+                          *interval, hz);
+    } else {
+        native_log().info("The driver accepts no vertical sync ({}): the game waits for each frame time of "
+                          "{} Hz itself",
+                          sdl_error(), hz);
+    }
+    return start_pacing(interval, period, now);
+}
+
 } // namespace
 
-void run(std::string_view title, std::uint32_t width, std::uint32_t height)
+void run(std::string_view title, std::uint32_t width, std::uint32_t height, FrameRate frame_rate)
 {
     init_logging();
     // Before any library starts a thread: none of them may run below the game's priority, or the
@@ -145,6 +199,8 @@ void run(std::string_view title, std::uint32_t width, std::uint32_t height)
     // first frame.
     FrameLoop<Window, game::Game, gl::GlContext> loop{
         .window = window, .last_frame = Clock::now(), .game = std::move(game), .gl = std::move(gl)};
+    if (frame_rate == FrameRate::InStepWithDisplay)
+        run_paced_event_loop(loop, start_pacing_with_display(loop.window, loop.last_frame));
     run_event_loop(loop);
 }
 

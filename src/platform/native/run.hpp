@@ -7,6 +7,11 @@
 
 namespace druvel::platform {
 
-[[noreturn]] void run(std::string_view title, std::uint32_t width, std::uint32_t height);
+// How often frames are drawn: as many as the machine can draw, or in step with the display and
+// none while the window is hidden (`--vsync`, see frame_pacing.hpp).
+enum class FrameRate { AsManyAsPossible, InStepWithDisplay };
+
+[[noreturn]] void run(std::string_view title, std::uint32_t width, std::uint32_t height,
+                      FrameRate frame_rate);
 
 } // namespace druvel::platform

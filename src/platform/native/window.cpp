@@ -308,6 +308,21 @@ void drawable_size(const Window& window, int& width, int& height)
     SDL_GL_GetDrawableSize(window.handle, &width, &height);
 }
 
+bool shows_nothing(const Window& window)
+{
+    return (SDL_GetWindowFlags(window.handle) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+}
+
+int refresh_rate_hz(const Window& window)
+{
+    // The display's current mode: SDL_GetWindowDisplayMode gives the mode the window would take
+    // fullscreen, the display mode nearest its size, whose rate may not be the one shown.
+    const int display = SDL_GetWindowDisplayIndex(window.handle);
+    SDL_DisplayMode mode{};
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
+
 void keep_own_size(Window& window)
 {
     constexpr int frame_pixels = static_cast<int>(base::window_size);

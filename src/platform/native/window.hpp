@@ -65,6 +65,14 @@ std::string without_stale_cause(std::string error);
 // The drawable's size in physical pixels.
 void drawable_size(const Window& window, int& width, int& height);
 
+// Whether the window shows nothing of the game: hidden (unmapped) or minimised, as SDL keeps track
+// of from the window system's events. On Wayland SDL 2.26 learns of neither, so there a window on
+// a hidden workspace counts as shown.
+bool shows_nothing(const Window& window);
+
+// The refresh rate of the window's display in hertz; 0 where the display does not tell (Xvfb).
+int refresh_rate_hz(const Window& window);
+
 // On Wayland, a window that the compositor gave another size than the frame's 675 x 675 while it is
 // not fullscreen asks for its own size back, once for each size the compositor gives (see
 // own_size.hpp). sway gives a tile's size when the player tiles the game (floating off): SDL 2.26
