@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <string>
@@ -43,6 +44,9 @@ void end_on(int signal)
 // How often the watcher looks: well inside the half second a close may take.
 constexpr auto look_interval = std::chrono::milliseconds(20);
 
+// Whether the main thread only sleeps waiting for events, seeing the close request itself.
+std::atomic<bool> main_thread_sees_close{false};
+
 struct CloseRequest {
     ::Window window = 0;
     Atom protocols = 0;     // WM_PROTOCOLS
@@ -71,6 +75,9 @@ Bool note_close_request(Display*, XEvent* event, XPointer argument)
     CloseRequest request{window, XInternAtom(display, "WM_PROTOCOLS", False),
                          XInternAtom(display, "WM_DELETE_WINDOW", False)};
     for (;;) {
+        // Returns at once unless the main thread is asleep waiting for events; then it returns
+        // when the main thread is about to draw again.
+        main_thread_sees_close.wait(true);
         XEvent unused;
         // Reads whatever has arrived on the connection into Xlib's queue, then looks through it.
         XCheckIfEvent(display, &unused, note_close_request, reinterpret_cast<XPointer>(&request));
@@ -92,6 +99,16 @@ void end_process_on_interrupt()
 {
     end_on(SIGINT);
     end_on(SIGTERM);
+}
+
+void rest_close_watch(bool main_thread_waits_for_events)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (main_thread_sees_close.exchange(main_thread_waits_for_events) == main_thread_waits_for_events) return;
+    if (!main_thread_waits_for_events) main_thread_sees_close.notify_all();
+#else
+    (void)main_thread_waits_for_events;
+#endif
 }
 
 void watch_for_close(const Window& window)

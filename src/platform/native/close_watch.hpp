@@ -7,7 +7,8 @@
 //  - SIGINT and SIGTERM end the process with status 0 from the signal handler itself;
 //  - on X11 a watcher thread looks, every few milliseconds, at the events waiting on the window's
 //    own X connection, without taking any, and ends the process as soon as the window manager's
-//    close request (WM_DELETE_WINDOW) is among them.
+//    close request (WM_DELETE_WINDOW) is among them. It rests while the main thread draws nothing
+//    and only sleeps until the next event (see rest_close_watch).
 // Nothing is saved and nothing is stopped first, so ending from either place is the same as the
 // main thread ending it.
 #pragma once
@@ -30,5 +31,11 @@ void end_process_on_interrupt();
 // Starts the watcher thread for the window's close request where the window system allows it
 // (X11); elsewhere it does nothing. A thread that cannot be created is fatal.
 void watch_for_close(const Window& window);
+
+// Tells the watcher whether the main thread now only sleeps waiting for events (a --vsync game
+// whose window shows nothing): it draws no frame that could stall and wakes for the close request
+// itself, so the watcher rests, without looking every few milliseconds, until the main thread is
+// about to draw again. Called by the main thread; nothing happens unless the answer changes.
+void rest_close_watch(bool main_thread_waits_for_events);
 
 } // namespace druvel::platform

@@ -118,14 +118,17 @@ template <class Loop> [[noreturn]] void run_event_loop(Loop& loop)
 
 // Frames in step with the display: each iteration takes every waiting event, then draws a frame,
 // or sleeps until the next frame time or the next event, whichever comes first. A close request
-// ends every sleep (SIGINT, SIGTERM and, on X11, the close watch end the process from elsewhere
-// anyway); a sleep that no event ends is shorter than a millisecond.
+// ends every sleep (SIGINT and SIGTERM end the process from elsewhere anyway, and so does the
+// close watch on X11 while frames are drawn); a sleep that no event ends is shorter than a
+// millisecond.
 template <class Loop> [[noreturn]] void run_paced_event_loop(Loop& loop, FramePacer pacer)
 {
     bool exit_requested = false;
     for (;;) {
         take_waiting_events(loop, exit_requested);
-        const PacedStep step = next_step(pacer, shows_nothing(loop.window), Clock::now());
+        const bool hidden = shows_nothing(loop.window);
+        rest_close_watch(hidden);
+        const PacedStep step = next_step(pacer, hidden, Clock::now());
         if (std::holds_alternative<DrawFrame>(step)) {
             run_frame(loop, Clock::now());
             if (frame_shown(pacer, Clock::now()) == PacingChange::GameWaits) {
