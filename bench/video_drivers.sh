@@ -19,17 +19,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-5}
 
-scripts/setup.sh --with-tests
-cmake --preset release >/dev/null
-cmake --build build/release --target druvel present_probe x11_close_request sway_close_request \
-  wayland_pointer >/dev/null
-game=$PWD/build/release/druvel
-probe=$PWD/build/release/tests/libpresent_probe.so
-x11_close_request=$PWD/build/release/tests/x11_close_request
-sway_close_request=$PWD/build/release/tests/sway_close_request
-WAYLAND_POINTER=$PWD/build/release/tests/wayland_pointer
-source tests/e2e/lib.sh
-export SDL_AUDIODRIVER=dummy
+source bench/lib.sh
 
 SCREEN=1920x1080
 start_display "$SCREEN"
@@ -65,13 +55,6 @@ measure() {
   close_within_half_a_second "$window" "$CLOSE_REQUEST"
   awk -v f="$((f2 - f1))" -v s1="$s1" -v s2="$s2" -v d="$differing" -v c="$CLOSE_TOOK" \
     'BEGIN { printf "%.1f %s %s\n", f / (s2 - s1), d, c }'
-}
-
-# "median (min–max)" of the numbers on standard input.
-summary() {
-  sort -g | awk '{ v[NR] = $1 } END {
-    m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-    printf "%.4g (%.4g–%.4g)", m, v[1], v[NR] }'
 }
 
 # A first game on each, so that no driver pays for a cold server.
