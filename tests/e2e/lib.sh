@@ -211,11 +211,12 @@ stop_sound() {
   unset DBUS_SESSION_BUS_ADDRESS
 }
 
-# Fails unless every thread of the game runs at the game's own priority (nice 0, the normal
-# policy): a thread of lower priority would hold up the end of the process on a busy machine.
+# Fails unless every thread of the game runs at the game's own priority (nice 0) or above: a
+# thread of lower priority (a larger nice value, or the batch or idle policy) would hold up the end
+# of the process on a busy machine. Audio threads may run above it (SDL asks for that).
 expect_threads_at_game_priority() {
   local lowered
-  lowered=$(ps -L -o tid=,ni=,cls=,comm= -p "$GAME_PID" | awk '$2 != 0 || $3 != "TS"')
+  lowered=$(ps -L -o tid=,ni=,cls=,comm= -p "$GAME_PID" | awk '$2 > 0 || $3 == "B" || $3 == "IDL"')
   [[ -z "$lowered" ]] || fail "threads of the game run below its priority (thread, nice, policy, name):
 $lowered"
 }
