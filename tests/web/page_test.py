@@ -10,6 +10,7 @@ DevTools protocol's mouse and key events, which the page receives as trusted use
 
 - loading shows progress, then the cover; a click on it starts the game, whose first frame of the
   Blue room is identical to the Linux game's, pixel for pixel, and the music plays;
+- a right arrow held to lift the cover does not reach the game: the player stands still;
 - a player who clicks and presses Space every 50 ms from the moment the document is interactive,
   long before loading has ended, gets the same: the game starts once it can, in the Blue room, with
   the music playing; on the first visit and on the second, from the browser's cache;
@@ -46,6 +47,7 @@ CELL = 45
 BLUE_BACKGROUND = (141, 150, 179)
 GREEN_BACKGROUND = (141, 179, 147)
 SPEAKER = (17, 19)  # a point on the speaker button, canvas pixels
+RIGHT_ARROW = ("ArrowRight", "ArrowRight", 39)  # key, code, Windows key code
 
 # Watches the page from before its own scripts run: frames that drew (animation frames in which
 # WebGL drew something), the time of the first one, the page's audio output (every connection to
@@ -263,9 +265,9 @@ class Browser:
             self.send("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left",
                       buttons=1 if kind == "mousePressed" else 0, clickCount=1)
 
-    def key(self, kind, key, code, key_code):
+    def key(self, kind, key, code, key_code, repeat=False):
         self.send("Input.dispatchKeyEvent", type=kind, key=key, code=code, windowsVirtualKeyCode=key_code,
-                  nativeVirtualKeyCode=key_code)
+                  nativeVirtualKeyCode=key_code, autoRepeat=repeat)
 
     def press_space(self):
         self.key("keyDown", " ", "Space", 32)
@@ -289,8 +291,9 @@ new Promise((resolve) => {
 """
 
 
-def load_and_start(browser, url):
-    """Opens the page, waits for the cover, clicks it. Returns (ready ms, first frame ms after the click)."""
+def load_and_start(browser, url, held_key=None):
+    """Opens the page, waits for the cover, clicks it, or presses held_key (key, code, key code) and
+    holds it. Returns (ready ms, first frame ms after the input, the cover's texts seen)."""
     browser.open(url)
     seen = set()
     deadline = time.monotonic() + 60
@@ -303,11 +306,14 @@ def load_and_start(browser, url):
     ready = browser.evaluate(WAIT_FOR_READY, await_promise=True)
     check(ready, f"the cover never asked for input; it says: {cover_text(browser)!r}")
     left, top = browser.canvas_origin()
-    clicked = browser.evaluate("performance.now()")
-    browser.click(left + 300, top + 300)
+    pressed = browser.evaluate("performance.now()")
+    if held_key:
+        browser.key("keyDown", *held_key)
+    else:
+        browser.click(left + 300, top + 300)
     browser.wait_for("window.__probe.firstFrame > 0", 20, "the first frame")
     first = browser.evaluate("window.__probe.firstFrame")
-    return ready, first - clicked, seen
+    return ready, first - pressed, seen
 
 
 # The eager player's pace: a press of Space and a click on the cover this often.
@@ -421,12 +427,12 @@ def test_page(url, blue_reference, green_reference, work_dir):
         # sees the browser's default action turned off.
         browser.evaluate("window.addEventListener('keydown', (event) => {"
                          " window.__probe.arrowScrolls = !event.defaultPrevented; })")
-        browser.key("keyDown", "ArrowRight", "ArrowRight", 39)
+        browser.key("keyDown", *RIGHT_ARROW)
         deadline = time.monotonic() + 20
         while browser.canvas_pixel(7 * CELL + 22, 7 * CELL + 22) != GREEN_BACKGROUND:
             check(time.monotonic() < deadline, "holding the right arrow did not bring the player into the Green room in 20 s")
             time.sleep(0.05)
-        browser.key("keyUp", "ArrowRight", "ArrowRight", 39)
+        browser.key("keyUp", *RIGHT_ARROW)
         check(browser.evaluate("window.__probe.arrowScrolls") is False,
               "the right arrow kept its default action: it would scroll the page")
         time.sleep(1.5)
@@ -483,11 +489,20 @@ def test_eager_player(url, blue_reference, work_dir):
         browser.close()
 
 
-def test_cached_load(url, work_dir):
-    """The second visit, with the files in the browser's cache."""
+def test_cached_load(url, blue_reference, work_dir):
+    """The second visit, with the files in the browser's cache. The first one starts with the right
+    arrow, held: the key that lifts the cover is not the game's, nor are its repeats."""
     browser = Browser(work_dir)
     try:
-        load_and_start(browser, url)
+        load_and_start(browser, url, held_key=RIGHT_ARROW)
+        browser.wait_for("window.__probe.frames > 30", 20, "30 frames")
+        browser.key("keyDown", *RIGHT_ARROW, repeat=True)
+        time.sleep(1)
+        box = compare(browser.canvas_picture(), blue_reference, "blue-held-key", work_dir)
+        check(box is None, f"with the right arrow that lifted the cover held, the Blue room differs from the "
+                           f"Linux game's within {box}: the key reached the game (pictures kept in {work_dir})")
+        browser.key("keyUp", *RIGHT_ARROW)
+        print("a right arrow held to lift the cover: the player stands still, as in the Linux game's Blue room")
         browser.errors.clear()
         ready, first_frame, _ = load_and_start(browser, url)
         print(f"from the cache: the cover asks for input {ready:.0f} ms after navigation; "
@@ -519,7 +534,7 @@ def main():
     url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
     try:
         test_page(url, blue_reference, green_reference, work_dir)
-        test_cached_load(url, work_dir)
+        test_cached_load(url, blue_reference, work_dir)
         test_eager_player(url, blue_reference, work_dir)
         test_without_webgl(url, work_dir)
     except Failure as failure:
