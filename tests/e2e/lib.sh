@@ -172,6 +172,12 @@ start_sound() {
       server+=(DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS")
       "${server[@]}" dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS" >"$WORK_DIR/dbus.log" 2>&1 &
       SOUND_PIDS+=($!)
+      # PipeWire and WirePlumber give up on a bus that is not there yet.
+      for _ in $(seq 1 100); do
+        [[ -S "$SOUND_RUNTIME_DIR/bus" ]] && break
+        sleep 0.1
+      done
+      [[ -S "$SOUND_RUNTIME_DIR/bus" ]] || fail "the session bus did not start within 10 s: $(cat "$WORK_DIR/dbus.log")"
       "${server[@]}" pipewire >"$WORK_DIR/pipewire.log" 2>&1 &
       SOUND_PIDS+=($!)
       "${server[@]}" wireplumber >"$WORK_DIR/wireplumber.log" 2>&1 &
