@@ -172,14 +172,12 @@ start_sound() {
       server+=(DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS")
       "${server[@]}" dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS" >"$WORK_DIR/dbus.log" 2>&1 &
       SOUND_PIDS+=($!)
-      # PipeWire and WirePlumber give up on a bus that is not there yet.
-      for _ in $(seq 1 100); do
-        [[ -S "$SOUND_RUNTIME_DIR/bus" ]] && break
-        sleep 0.1
-      done
-      [[ -S "$SOUND_RUNTIME_DIR/bus" ]] || fail "the session bus did not start within 10 s: $(cat "$WORK_DIR/dbus.log")"
+      # Each of them gives up on a server that is not there yet, as a desktop session's service
+      # manager knows: the bus, then PipeWire, then its session manager and PulseAudio layer.
+      wait_for_socket "$SOUND_RUNTIME_DIR/bus" "the session bus" "$WORK_DIR/dbus.log"
       "${server[@]}" pipewire >"$WORK_DIR/pipewire.log" 2>&1 &
       SOUND_PIDS+=($!)
+      wait_for_socket "$SOUND_RUNTIME_DIR/pipewire-0" PipeWire "$WORK_DIR/pipewire.log"
       "${server[@]}" wireplumber >"$WORK_DIR/wireplumber.log" 2>&1 &
       SOUND_PIDS+=($!)
       "${server[@]}" pipewire-pulse >"$WORK_DIR/pipewire-pulse.log" 2>&1 &
@@ -203,7 +201,17 @@ start_sound() {
     pactl set-default-sink null 2>/dev/null || true
     sleep 0.1
   done
-  fail "the $SOUND_KIND server's default sink is not the null sink: $(pactl get-default-sink 2>&1)"
+  fail "the $SOUND_KIND server's default sink is not the null sink: $(pactl get-default-sink 2>&1); its logs end:
+$(tail -n 5 "$WORK_DIR"/{pulseaudio,pipewire,wireplumber,pipewire-pulse}.log 2>/dev/null)"
+}
+
+# Waits up to 10 s for the socket $1 of the server named $2, whose log is $3.
+wait_for_socket() {
+  for _ in $(seq 1 100); do
+    [[ -S "$1" ]] && return 0
+    sleep 0.1
+  done
+  fail "$2 did not start within 10 s: $(tail -n 5 "$3")"
 }
 
 stop_sound() {
