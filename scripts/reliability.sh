@@ -188,7 +188,7 @@ run_close_tries() {
     fi
     release_keys
     read -r process_took window_took <<<"$times"
-    [[ -n "${E2E_TRACE:-}" ]] && stop_trace "$try"
+    [[ -n "${E2E_TRACE:-}" ]] && stop_trace
     if ((status != 0)); then
       late=$((late + 1))
       report_hung_close "$try"

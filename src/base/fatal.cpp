@@ -1,5 +1,6 @@
 #include "base/fatal.hpp"
 
+#include "base/console.hpp"
 #include "base/process_end.hpp"
 #include "base/windows_api.hpp"
 
@@ -45,8 +46,7 @@ void report_fatal(std::string_view message, ErrorBox box)
 {
     const std::string text = "fatal error: " + std::string(message);
     spdlog::default_logger_raw()->flush();
-    std::fprintf(stderr, "%s\n", text.c_str());
-    std::fflush(stderr);
+    write_to(stderr, text + "\n");
     if (box != nullptr) box(box_title, text.c_str());
 }
 

@@ -172,8 +172,12 @@ start_sound() {
       server+=(DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS")
       "${server[@]}" dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS" >"$WORK_DIR/dbus.log" 2>&1 &
       SOUND_PIDS+=($!)
+      # Each of them gives up on a server that is not there yet, as a desktop session's service
+      # manager knows: the bus, then PipeWire, then its session manager and PulseAudio layer.
+      wait_for_socket "$SOUND_RUNTIME_DIR/bus" "the session bus" "$WORK_DIR/dbus.log"
       "${server[@]}" pipewire >"$WORK_DIR/pipewire.log" 2>&1 &
       SOUND_PIDS+=($!)
+      wait_for_socket "$SOUND_RUNTIME_DIR/pipewire-0" PipeWire "$WORK_DIR/pipewire.log"
       "${server[@]}" wireplumber >"$WORK_DIR/wireplumber.log" 2>&1 &
       SOUND_PIDS+=($!)
       "${server[@]}" pipewire-pulse >"$WORK_DIR/pipewire-pulse.log" 2>&1 &
@@ -197,7 +201,17 @@ start_sound() {
     pactl set-default-sink null 2>/dev/null || true
     sleep 0.1
   done
-  fail "the $SOUND_KIND server's default sink is not the null sink: $(pactl get-default-sink 2>&1)"
+  fail "the $SOUND_KIND server's default sink is not the null sink: $(pactl get-default-sink 2>&1); its logs end:
+$(tail -n 5 "$WORK_DIR"/{pulseaudio,pipewire,wireplumber,pipewire-pulse}.log 2>/dev/null)"
+}
+
+# Waits up to 10 s for the socket $1 of the server named $2, whose log is $3.
+wait_for_socket() {
+  for _ in $(seq 1 100); do
+    [[ -S "$1" ]] && return 0
+    sleep 0.1
+  done
+  fail "$2 did not start within 10 s: $(tail -n 5 "$3")"
 }
 
 stop_sound() {
@@ -211,11 +225,12 @@ stop_sound() {
   unset DBUS_SESSION_BUS_ADDRESS
 }
 
-# Fails unless every thread of the game runs at the game's own priority (nice 0, the normal
-# policy): a thread of lower priority would hold up the end of the process on a busy machine.
+# Fails unless every thread of the game runs at the game's own priority (nice 0) or above: a
+# thread of lower priority (a larger nice value, or the batch or idle policy) would hold up the end
+# of the process on a busy machine. Audio threads may run above it (SDL asks for that).
 expect_threads_at_game_priority() {
   local lowered
-  lowered=$(ps -L -o tid=,ni=,cls=,comm= -p "$GAME_PID" | awk '$2 != 0 || $3 != "TS"')
+  lowered=$(ps -L -o tid=,ni=,cls=,comm= -p "$GAME_PID" | awk '$2 > 0 || $3 == "B" || $3 == "IDL"')
   [[ -z "$lowered" ]] || fail "threads of the game run below its priority (thread, nice, policy, name):
 $lowered"
 }

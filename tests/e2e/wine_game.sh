@@ -7,15 +7,20 @@
 # - a close request (WM_DELETE_WINDOW to Wine's X window) ends it with status 0, and after three
 #   seconds of play it does so within half a second, twenty times in a row with Wine's own audio
 #   (no device) and twenty with SDL's dummy driver, on a busy machine;
-# - with no usable video driver, started from a console (wine cmd /c), the fatal error appears on
-#   that console and in a message box titled "Druvel", and the exit status is not 0.
+# - started from a console as Windows starts a windowed program (without standard handles of its
+#   own), --version and --help answer on that console; a wrong argument, and a fatal error with no
+#   usable video driver, appear on that console and in a message box titled "Druvel", and the exit
+#   status is not 0.
 # Usage: wine_game.sh <druvel.exe> <x11_close_request> [<Linux druvel>]
+# run_without_handles.exe is looked for in the tests folder beside druvel.exe.
 # Without the Linux game the Blue room is checked by its colours only. WINEPREFIX names an
 # initialised prefix (scripts/windows.sh makes one); every wait is bounded.
 source "$(dirname "$0")/wine_lib.sh"
 GAME=$1
 CLOSE_REQUEST=$2
 LINUX_GAME=${3:-}
+RUN_WITHOUT_HANDLES=$(dirname "$GAME")/tests/run_without_handles.exe
+[[ -f "$RUN_WITHOUT_HANDLES" ]] || fail "$RUN_WITHOUT_HANDLES is not built"
 [[ -n "${WINEPREFIX:-}" ]] || fail "WINEPREFIX is not set"
 
 start_display
@@ -80,20 +85,55 @@ close_after_play ""
 close_after_play dummy
 unload_machine
 
-# A fatal error, forced by asking for a video driver that does not exist, with the game started
-# from Wine's console (a terminal, as cmd or PowerShell would be).
-SDL_VIDEODRIVER=druvel_no_such_driver script -qfec "wine cmd /c $(printf '%q' "$GAME")" /dev/null \
-  </dev/null >"$WORK_DIR/console" 2>&1 &
-GAME_PID=$!
-box=$(wait_for_window 60)
-box_size=$(xwininfo -id "$box" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
-[[ "$box_size" != 675x675 ]] || fail "a game window appeared instead of the error box"
-"$CLOSE_REQUEST" "$box" || fail "could not close the message box"
-wait_for_exit
-[[ "$EXIT_STATUS" != 0 ]] || fail "the fatal error ended the game with status 0"
-# The console draws each character with its own escape sequences; a cursor step is a space.
-console=$(sed -e 's/\x1b\[1C/ /g' -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$WORK_DIR/console" | tr -d '\r')
-grep -q "fatal error: .*druvel_no_such_driver" <<<"$console" ||
-  fail "the console did not show the fatal error; it shows: $console"
-echo "fatal error on the console and in a $box_size box titled Druvel, status $EXIT_STATUS"
+# What the game writes when started from a console: Wine's console (a terminal, as cmd or
+# PowerShell would be) runs the game the way Windows starts a windowed program from a console,
+# without standard handles of its own (run_without_handles; Wine would otherwise hand it the
+# console's), so the console shows only what the game writes to the console it attaches to.
+# start_from_console runs the game with the arguments $@ in the background; console_text prints
+# what the console showed: each character comes with escape sequences of its own, a cursor step
+# is a space.
+start_from_console() {
+  local game
+  game=$(winepath -w "$GAME")
+  script -qfec "wine cmd /c $(printf '%q' "$RUN_WITHOUT_HANDLES") $(printf '%q' "$game") $*" /dev/null \
+    </dev/null >"$WORK_DIR/console" 2>&1 &
+  GAME_PID=$!
+}
+console_text() {
+  sed -e 's/\x1b\[1C/ /g' -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$WORK_DIR/console" | tr -d '\r'
+}
+
+# --version and --help answer there, with status 0.
+for option in --version --help; do
+  start_from_console "$option"
+  wait_for_exit
+  [[ "$EXIT_STATUS" == 0 ]] || fail "$option ended with status $EXIT_STATUS"
+  case $option in
+    --version) expected="Druvel [0-9]+\.[0-9]+\.[0-9]+" ;;
+    --help) expected="Usage: druvel" ;;
+  esac
+  grep -Eq "$expected" <<<"$(console_text)" || fail "$option showed nothing on the console: $(console_text)"
+done
+echo "--version and --help answer on the console they were started from"
+
+# A wrong argument and a fatal error (forced by asking for a video driver that does not exist)
+# each show their message on the console and in a message box titled "Druvel", and the status is
+# not 0.
+for case in argument driver; do
+  if [[ "$case" == argument ]]; then
+    start_from_console --no-such-option
+    expected='unknown argument "--no-such-option"'
+  else
+    SDL_VIDEODRIVER=druvel_no_such_driver start_from_console
+    expected="fatal error: .*druvel_no_such_driver"
+  fi
+  box=$(wait_for_window 60)
+  box_size=$(xwininfo -id "$box" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+  [[ "$box_size" != 675x675 ]] || fail "a game window appeared instead of the error box"
+  "$CLOSE_REQUEST" "$box" || fail "could not close the message box"
+  wait_for_exit
+  [[ "$EXIT_STATUS" != 0 ]] || fail "the $case's error ended the game with status 0"
+  grep -q "$expected" <<<"$(console_text)" || fail "the console did not show the $case's error; it shows: $(console_text)"
+  echo "the $case's error on the console and in a $box_size box titled Druvel, status $EXIT_STATUS"
+done
 echo "wine game test passed"

@@ -10,6 +10,10 @@ DevTools protocol's mouse and key events, which the page receives as trusted use
 
 - loading shows progress, then the cover; a click on it starts the game, whose first frame of the
   Blue room is identical to the Linux game's, pixel for pixel, and the music plays;
+- a right arrow held to lift the cover does not reach the game: the player stands still;
+- a player who clicks and presses Space every 50 ms from the moment the document is interactive,
+  long before loading has ended, gets the same: the game starts once it can, in the Blue room, with
+  the music playing; on the first visit and on the second, from the browser's cache;
 - a click on the speaker silences the page's audio output, and a second one brings the music back;
 - holding the right arrow walks the player into the Green block without scrolling the page, and
   the Green room is the Linux game's (reached there with D);
@@ -43,13 +47,33 @@ CELL = 45
 BLUE_BACKGROUND = (141, 150, 179)
 GREEN_BACKGROUND = (141, 179, 147)
 SPEAKER = (17, 19)  # a point on the speaker button, canvas pixels
+RIGHT_ARROW = ("ArrowRight", "ArrowRight", 39)  # key, code, Windows key code
 
 # Watches the page from before its own scripts run: frames that drew (animation frames in which
-# WebGL drew something), the time of the first one, and the page's audio output (every connection
-# to an audio context's speakers also feeds an analyser, read by level()).
+# WebGL drew something), the time of the first one, the page's audio output (every connection to
+# an audio context's speakers also feeds an analyser, read by level()), the input event within
+# which the audio context was made, and the cover's text at the first click or key.
 PROBE = r"""
 (() => {
-  const probe = window.__probe = { frames: 0, firstFrame: 0, analysers: [] };
+  const probe = window.__probe = { frames: 0, firstFrame: 0, analysers: [], firstInput: 0, coverAtFirstInput: null };
+  // Browsers stricter than Chromium let an audio context play only if it was made (or resumed)
+  // within the player's input; Chromium lets any context play once the page has had input.
+  const PageAudioContext = window.AudioContext;
+  window.AudioContext = class extends PageAudioContext {
+    constructor(...args) {
+      super(...args);
+      probe.contextMadeWithin = window.event ? window.event.type : "no input";
+    }
+  };
+  // When the first click or key reached the page, and what the cover said then.
+  for (const type of ["mousedown", "keydown"]) {
+    window.addEventListener(type, () => {
+      const cover = document.getElementById("cover");
+      if (probe.firstInput || !cover) return;
+      probe.firstInput = performance.now();
+      probe.coverAtFirstInput = cover.textContent;
+    }, true);
+  }
   let drew = false;
   for (const name of ["drawArrays", "drawElements"]) {
     const draw = WebGLRenderingContext.prototype[name];
@@ -241,9 +265,13 @@ class Browser:
             self.send("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left",
                       buttons=1 if kind == "mousePressed" else 0, clickCount=1)
 
-    def key(self, kind, key, code, key_code):
+    def key(self, kind, key, code, key_code, repeat=False):
         self.send("Input.dispatchKeyEvent", type=kind, key=key, code=code, windowsVirtualKeyCode=key_code,
-                  nativeVirtualKeyCode=key_code)
+                  nativeVirtualKeyCode=key_code, autoRepeat=repeat)
+
+    def press_space(self):
+        self.key("keyDown", " ", "Space", 32)
+        self.key("keyUp", " ", "Space", 32)
 
 
 def cover_text(browser):
@@ -263,8 +291,9 @@ new Promise((resolve) => {
 """
 
 
-def load_and_start(browser, url):
-    """Opens the page, waits for the cover, clicks it. Returns (ready ms, first frame ms after the click)."""
+def load_and_start(browser, url, held_key=None):
+    """Opens the page, waits for the cover, clicks it, or presses held_key (key, code, key code) and
+    holds it. Returns (ready ms, first frame ms after the input, the cover's texts seen)."""
     browser.open(url)
     seen = set()
     deadline = time.monotonic() + 60
@@ -277,11 +306,50 @@ def load_and_start(browser, url):
     ready = browser.evaluate(WAIT_FOR_READY, await_promise=True)
     check(ready, f"the cover never asked for input; it says: {cover_text(browser)!r}")
     left, top = browser.canvas_origin()
-    clicked = browser.evaluate("performance.now()")
-    browser.click(left + 300, top + 300)
+    pressed = browser.evaluate("performance.now()")
+    if held_key:
+        browser.key("keyDown", *held_key)
+    else:
+        browser.click(left + 300, top + 300)
     browser.wait_for("window.__probe.firstFrame > 0", 20, "the first frame")
     first = browser.evaluate("window.__probe.firstFrame")
-    return ready, first - clicked, seen
+    return ready, first - pressed, seen
+
+
+# The eager player's pace: a press of Space and a click on the cover this often.
+EAGER_INPUT_PERIOD_S = 0.05
+
+
+def load_and_start_eagerly(browser, url, space_first):
+    """Opens the page and, from the moment its document is interactive until the game draws its
+    first frame, presses Space and clicks the cover every 50 ms (or as soon as the page, busy
+    loading, takes input again), Space first or the click first. Returns the first frame and the
+    first input, in ms after navigation, the rounds of input sent, and what the cover said at the
+    first input."""
+    browser.open(url)
+    left, top = browser.canvas_origin()
+    inputs = 0
+    began = time.monotonic()
+    while not browser.evaluate("window.__probe.firstFrame"):
+        if time.monotonic() > began + 30:
+            state = browser.evaluate("(() => { const c = document.getElementById('cover');"
+                                     " return [getComputedStyle(c).display, c.textContent]; })()")
+            raise Failure(f"the game did not start within 30 s of Space presses and clicks every "
+                          f"{EAGER_INPUT_PERIOD_S * 1000:.0f} ms "
+                          f"(the cover's display is {state[0]!r}, its text {state[1]!r})")
+        if space_first:
+            browser.press_space()
+        browser.click(left + 300, top + 300)
+        if not space_first:
+            browser.press_space()
+        inputs += 1
+        time.sleep(max(0.0, began + inputs * EAGER_INPUT_PERIOD_S - time.monotonic()))
+    first_frame, first_input, cover = browser.evaluate(
+        "[window.__probe.firstFrame, window.__probe.firstInput, window.__probe.coverAtFirstInput]")
+    # Only input that reached the page while it was still loading tests the early start.
+    check(cover is not None and cover.startswith(("Loading", "Starting")),
+          f"the first input reached the page when the cover said {cover!r}, not while loading")
+    return first_frame, first_input, inputs, cover
 
 
 def compare(picture, reference, name, work_dir):
@@ -296,6 +364,16 @@ def compare(picture, reference, name, work_dir):
 def differing_pixels(picture, reference):
     difference = ImageChops.difference(picture, reference).convert("L").point(lambda v: 255 if v else 0)
     return difference.histogram()[255]
+
+
+def check_audio_context(browser, what):
+    """The page's audio context runs, and was made within the player's click or key."""
+    state = browser.evaluate("window.__probe.context ? window.__probe.context.state : 'none'")
+    check(state == "running", f"{what}: the page's audio context is {state!r}, not running")
+    made = browser.evaluate("window.__probe.contextMadeWithin")
+    check(made in ("mousedown", "keydown"), f"{what}: the page's audio context was made within {made!r}, "
+                                            "not within the player's input")
+    return made
 
 
 def level_over(browser, seconds):
@@ -323,8 +401,7 @@ def test_page(url, blue_reference, green_reference, work_dir):
         print("Blue room: identical to the Linux game's, pixel for pixel")
 
         # The music, started by the click, plays; a click on the speaker silences it.
-        state = browser.evaluate("window.__probe.context ? window.__probe.context.state : 'none'")
-        check(state == "running", f"the page's audio context is {state!r}, not running")
+        check_audio_context(browser, "first load")
         before = level_over(browser, 1.0)
         check(before > 0.01, f"the page's audio output is silent before the mute click (peak {before})")
         left, top = browser.canvas_origin()
@@ -350,12 +427,12 @@ def test_page(url, blue_reference, green_reference, work_dir):
         # sees the browser's default action turned off.
         browser.evaluate("window.addEventListener('keydown', (event) => {"
                          " window.__probe.arrowScrolls = !event.defaultPrevented; })")
-        browser.key("keyDown", "ArrowRight", "ArrowRight", 39)
+        browser.key("keyDown", *RIGHT_ARROW)
         deadline = time.monotonic() + 20
         while browser.canvas_pixel(7 * CELL + 22, 7 * CELL + 22) != GREEN_BACKGROUND:
             check(time.monotonic() < deadline, "holding the right arrow did not bring the player into the Green room in 20 s")
             time.sleep(0.05)
-        browser.key("keyUp", "ArrowRight", "ArrowRight", 39)
+        browser.key("keyUp", *RIGHT_ARROW)
         check(browser.evaluate("window.__probe.arrowScrolls") is False,
               "the right arrow kept its default action: it would scroll the page")
         time.sleep(1.5)
@@ -386,11 +463,46 @@ def test_page(url, blue_reference, green_reference, work_dir):
         browser.close()
 
 
-def test_cached_load(url, work_dir):
-    """The second visit, with the files in the browser's cache."""
+def test_eager_player(url, blue_reference, work_dir):
+    """Clicks and Space presses from the first moment on, on the first visit and from the cache:
+    the game starts as soon as it can, in the Blue room, and its music plays."""
     browser = Browser(work_dir)
     try:
-        load_and_start(browser, url)
+        for visit, space_first in (("first load", True), ("from the cache", False)):
+            first_frame, first_input, inputs, cover = load_and_start_eagerly(browser, url, space_first)
+            order = "Space, then a click" if space_first else "a click, then Space"
+            print(f"eager player, {visit}: {order}, from {first_input:.0f} ms after navigation, when the cover "
+                  f"said {cover!r} ({inputs} sent); the first frame {first_frame:.0f} ms after navigation")
+            browser.wait_for("window.__probe.frames > 30", 20, "30 frames")
+            time.sleep(1)
+            name = "blue-eager-" + visit.split()[-1]
+            box = compare(browser.canvas_picture(), blue_reference, name, work_dir)
+            check(box is None, f"eager player, {visit}: the Blue room differs from the Linux game's within {box} "
+                               f"(pictures kept in {work_dir})")
+            made = check_audio_context(browser, f"eager player, {visit}")
+            level = level_over(browser, 1.0)
+            check(level > 0.01, f"eager player, {visit}: the page's audio output is silent (peak {level})")
+            print(f"eager player, {visit}: the Blue room is identical to the Linux game's; the audio context, "
+                  f"made within a {made}, is running, and the output peaks at {level:.3f}")
+        check(not browser.errors, "the console shows errors:\n  " + "\n  ".join(browser.errors))
+    finally:
+        browser.close()
+
+
+def test_cached_load(url, blue_reference, work_dir):
+    """The second visit, with the files in the browser's cache. The first one starts with the right
+    arrow, held: the key that lifts the cover is not the game's, nor are its repeats."""
+    browser = Browser(work_dir)
+    try:
+        load_and_start(browser, url, held_key=RIGHT_ARROW)
+        browser.wait_for("window.__probe.frames > 30", 20, "30 frames")
+        browser.key("keyDown", *RIGHT_ARROW, repeat=True)
+        time.sleep(1)
+        box = compare(browser.canvas_picture(), blue_reference, "blue-held-key", work_dir)
+        check(box is None, f"with the right arrow that lifted the cover held, the Blue room differs from the "
+                           f"Linux game's within {box}: the key reached the game (pictures kept in {work_dir})")
+        browser.key("keyUp", *RIGHT_ARROW)
+        print("a right arrow held to lift the cover: the player stands still, as in the Linux game's Blue room")
         browser.errors.clear()
         ready, first_frame, _ = load_and_start(browser, url)
         print(f"from the cache: the cover asks for input {ready:.0f} ms after navigation; "
@@ -422,7 +534,8 @@ def main():
     url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
     try:
         test_page(url, blue_reference, green_reference, work_dir)
-        test_cached_load(url, work_dir)
+        test_cached_load(url, blue_reference, work_dir)
+        test_eager_player(url, blue_reference, work_dir)
         test_without_webgl(url, work_dir)
     except Failure as failure:
         print(f"FAIL: {failure}", file=sys.stderr)

@@ -1,7 +1,5 @@
 #include "platform/native/logging.hpp"
 
-#include "base/windows_api.hpp"
-
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -25,28 +23,10 @@ spdlog::level::level_enum level_from_environment()
     return level;
 }
 
-#ifdef _WIN32
-// The game is a windowed program, so started from a console (cmd, PowerShell) it has no standard
-// error of its own: it writes to that console instead. Standard error that already goes somewhere
-// (a file, a pipe, or a console handed down) is kept.
-void attach_to_parent_console()
-{
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stderr)));
-    if (GetFileType(handle) != FILE_TYPE_UNKNOWN) return;
-    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
-    std::FILE* console = nullptr;
-    if (freopen_s(&console, "CONOUT$", "w", stderr) == 0) std::setvbuf(stderr, nullptr, _IONBF, 0);
-}
-#endif
-
 } // namespace
 
 void init_logging()
 {
-#ifdef _WIN32
-    // Before the sink is made: it takes standard error's handle when it is made.
-    attach_to_parent_console();
-#endif
     auto sink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
     auto logger = std::make_shared<spdlog::logger>(native_target, sink);
     logger->set_pattern("[%Y-%m-%dT%H:%M:%S.%f %l %n] %v");

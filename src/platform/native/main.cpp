@@ -1,3 +1,4 @@
+#include "base/console.hpp"
 #include "base/fatal.hpp"
 #include "base/window_size.hpp"
 #include "platform/native/command_line.hpp"
@@ -13,16 +14,18 @@
 
 int main(int argc, char** argv)
 {
+    // --version, --help and a wrong argument answer on the console the game was started from.
+    druvel::base::use_parent_console();
     using druvel::platform::CommandLineRequest;
     const auto request = druvel::platform::parse_command_line(
         std::span<const char* const>(argv + (argc > 0 ? 1 : 0), static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)));
     if (!request) druvel::base::fatal(request.error() + "\n\n" + druvel::platform::usage_text());
     switch (*request) {
     case CommandLineRequest::PrintVersion:
-        std::fputs(druvel::platform::version_text().c_str(), stdout);
+        druvel::base::write_to(stdout, druvel::platform::version_text());
         return EXIT_SUCCESS;
     case CommandLineRequest::PrintUsage:
-        std::fputs(druvel::platform::usage_text().c_str(), stdout);
+        druvel::base::write_to(stdout, druvel::platform::usage_text());
         return EXIT_SUCCESS;
     case CommandLineRequest::Play:
     case CommandLineRequest::PlayWithVsync:

@@ -1,8 +1,11 @@
 // The game in a browser page. Loading builds everything (the canvas's WebGL context, the decoded
 // sounds and sprites, the first room) and then waits: the page's cover asks for a click or a key,
-// and that first input starts the game through druvel_start(). Browsers let sound start only from
-// the player's input, so the audio device is opened there, and the game's clock starts with it,
-// as on the desktop, where the music starts with the first frame.
+// and that first input starts the game through druvel_start(). Browsers let sound start only within
+// the player's input: the page opens its audio context there, and the audio device opened on start
+// plays through it (SDL takes the context it finds). The game's clock starts with it, as on the
+// desktop, where the music starts with the first frame. The input may come before loading has ended
+// (the page can call the program as soon as its runtime is up, before main() runs): the start is
+// then remembered, and loading ends by starting.
 //
 // The browser calls the frame once per animation frame (usually the display's refresh rate); each
 // frame takes the waiting events, then runs the same fixed-step frame as the desktop.
@@ -40,6 +43,8 @@ struct Page {
 
 // Lives as long as the page.
 std::optional<Page> page;
+// The page asked to start before loading had ended.
+bool start_wanted = false;
 
 void run_page_frame(void* arg)
 {
@@ -65,30 +70,42 @@ void load()
                       .mixer = std::move(mixer)});
 }
 
-} // namespace
-} // namespace druvel::platform
-
-// Called by the page on the player's first input (a click or a key on the cover). A second call
-// does nothing.
-extern "C" EMSCRIPTEN_KEEPALIVE void druvel_start()
+void start_game(Page& loaded)
 {
-    using namespace druvel::platform;
-    if (!page || page->started) return;
-    page->started = true;
+    if (loaded.started) return;
+    loaded.started = true;
     // The input that lifted the cover is not the game's.
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        start_audio(page->mixer, report_audio_failure);
+        start_audio(loaded.mixer, report_audio_failure);
     } else {
         report_audio_failure("no output device available");
     }
-    page->loop.last_frame = Clock::now();
+    loaded.loop.last_frame = Clock::now();
     // 0 frames per second: the browser's animation frames drive the loop.
-    emscripten_set_main_loop_arg(run_page_frame, &page->loop, 0, 0);
+    emscripten_set_main_loop_arg(run_page_frame, &loaded.loop, 0, 0);
+}
+
+} // namespace
+} // namespace druvel::platform
+
+// Called by the page on the player's first input (a click or a key on the cover). Before loading
+// has ended the call is remembered, and the game starts as loading ends. A second call does
+// nothing.
+extern "C" EMSCRIPTEN_KEEPALIVE void druvel_start()
+{
+    using namespace druvel::platform;
+    if (page) {
+        start_game(*page);
+    } else {
+        start_wanted = true;
+    }
 }
 
 int main()
 {
-    druvel::platform::load();
+    using namespace druvel::platform;
+    load();
+    if (start_wanted) start_game(*page);
     return 0;
 }
