@@ -74,7 +74,7 @@ TEST(FramePacing, GameWaitsFromTheStartOnlyWhereTheDriverAcceptedNoInterval)
         const FramePacer pacer = start_pacing(c.accepted, sixty_hertz, start);
         EXPECT_EQ(pacer.game_waits, c.game_waits) << c.accepted.value_or(0);
         // Either way the first frame is drawn at once.
-        EXPECT_TRUE(std::holds_alternative<DrawFrame>(next_step(pacer, false, start)))
+        EXPECT_TRUE(std::holds_alternative<DrawFrame>(next_step(pacer, {}, start)))
             << c.accepted.value_or(0);
     }
 }
@@ -112,7 +112,7 @@ int frame_that_hands_waiting_to_the_game(Clock::duration period, const std::vect
     for (int frame = 1; frame <= 300; ++frame) {
         const std::size_t i = static_cast<std::size_t>(frame - 1);
         now = i < first.size() ? start + first[i] : now + pattern[(i - first.size()) % pattern.size()];
-        if (frame_shown(pacer, now) == PacingChange::GameWaits) {
+        if (frame_shown(pacer, now, now) == PacingChange::GameWaits) {
             EXPECT_TRUE(pacer.game_waits);
             EXPECT_EQ(pacer.next_frame, now + period) << "the game's first wait is one period";
             return frame;
@@ -153,9 +153,10 @@ TEST(FramePacing, DriverThatPresentsFasterThanTheDisplayHandsWaitingToTheGame)
 TEST(FramePacing, GameThatWaitsSchedulesItsNextFrame)
 {
     FramePacer pacer = start_pacing(std::nullopt, sixty_hertz, start);
-    EXPECT_EQ(frame_shown(pacer, start + milliseconds(3)), PacingChange::None);
+    EXPECT_EQ(frame_shown(pacer, start, start + milliseconds(3)), PacingChange::None);
     EXPECT_EQ(pacer.next_frame, start + sixty_hertz);
-    EXPECT_EQ(frame_shown(pacer, start + sixty_hertz + milliseconds(20)), PacingChange::None);
+    EXPECT_EQ(frame_shown(pacer, start + sixty_hertz + milliseconds(17), start + sixty_hertz + milliseconds(20)),
+              PacingChange::None);
     EXPECT_EQ(pacer.next_frame, start + 3 * sixty_hertz);
 }
 
@@ -176,47 +177,47 @@ TEST(FramePacing, NextStepDrawsWaitsOrSleeps)
     struct Case {
         const char* name;
         const FramePacer& pacer;
-        bool hidden;
+        WindowSight sight;
         Clock::duration since_start;
         PacedStep step;
     };
     const Case cases[] = {
-        {"driver waits in the swap", driver_waits, false, milliseconds(1), DrawFrame{}},
-        {"game waits: the frame time has come", game_waits, false, sixty_hertz, DrawFrame{}},
-        {"game waits: the frame time has passed", game_waits, false, sixty_hertz + milliseconds(5),
+        {"driver waits in the swap", driver_waits, {}, milliseconds(1), DrawFrame{}},
+        {"game waits: the frame time has come", game_waits, {}, sixty_hertz, DrawFrame{}},
+        {"game waits: the frame time has passed", game_waits, {}, sixty_hertz + milliseconds(5),
          DrawFrame{}},
-        {"game waits: whole milliseconds for events", game_waits, false, nanoseconds(1'000'000),
+        {"game waits: whole milliseconds for events", game_waits, {}, nanoseconds(1'000'000),
          WaitForEvent{milliseconds(15)}},
-        {"game waits: exactly one millisecond left", game_waits, false, sixty_hertz - milliseconds(1),
+        {"game waits: exactly one millisecond left", game_waits, {}, sixty_hertz - milliseconds(1),
          WaitForEvent{milliseconds(1)}},
-        {"game waits: less than a millisecond left", game_waits, false, sixty_hertz - nanoseconds(999'999),
+        {"game waits: less than a millisecond left", game_waits, {}, sixty_hertz - nanoseconds(999'999),
          SleepUntil{start + sixty_hertz}},
-        {"game waits: a nanosecond left", game_waits, false, sixty_hertz - nanoseconds(1),
+        {"game waits: a nanosecond left", game_waits, {}, sixty_hertz - nanoseconds(1),
          SleepUntil{start + sixty_hertz}},
-        {"hidden, driver waits: nothing drawn", driver_waits, true, milliseconds(1),
+        {"hidden, driver waits: nothing drawn", driver_waits, {.hidden = true}, milliseconds(1),
          WaitForEvent{hidden_wait}},
-        {"hidden, a frame due: nothing drawn", game_waits, true, sixty_hertz, WaitForEvent{hidden_wait}},
+        {"hidden, a frame due: nothing drawn", game_waits, {.hidden = true}, sixty_hertz, WaitForEvent{hidden_wait}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(describe(next_step(c.pacer, c.hidden, start + c.since_start)), describe(c.step)) << c.name;
+        EXPECT_EQ(describe(next_step(c.pacer, c.sight, start + c.since_start)), describe(c.step)) << c.name;
 }
 
-// The event loop on an injected clock, with no events: each draw takes `draw_time`, and the window
-// is hidden from `hidden_from` to `hidden_until` after the start. Returns the frames' start times.
-std::vector<Clock::duration> frames_drawn(std::optional<int> accepted, Clock::duration draw_time,
-                                          Clock::duration hidden_from, Clock::duration hidden_until,
+// The event loop on an injected clock, with no events: a frame begun at time t after the start
+// takes `draw_time(t)`, and the window's sight at t is `sight(t)`. Returns the frames' start times.
+template <class DrawTime, class Sight>
+std::vector<Clock::duration> frames_drawn(std::optional<int> accepted, DrawTime draw_time, Sight sight,
                                           Clock::duration run_for)
 {
     FramePacer pacer = start_pacing(accepted, sixty_hertz, start);
     std::vector<Clock::duration> frames;
     Clock::time_point now = start;
     while (now - start < run_for) {
-        const bool hidden = now - start >= hidden_from && now - start < hidden_until;
-        const PacedStep step = next_step(pacer, hidden, now);
+        const PacedStep step = next_step(pacer, sight(now - start), now);
         if (std::holds_alternative<DrawFrame>(step)) {
+            const Clock::time_point started = now;
             frames.push_back(now - start);
-            now += draw_time;
-            frame_shown(pacer, now);
+            now += draw_time(now - start);
+            frame_shown(pacer, started, now);
         } else if (const auto* wait = std::get_if<WaitForEvent>(&step)) {
             EXPECT_LE(wait->timeout, hidden_wait) << "every wait is bounded";
             now += wait->timeout;
@@ -243,7 +244,9 @@ TEST(FramePacing, HiddenWindowDrawsNothingAndComesBackInRhythm)
     const Case cases[] = {{"driver ignores the interval it accepted", vertical_sync},
                           {"driver accepts no interval", std::nullopt}};
     for (const Case& c : cases) {
-        const auto frames = frames_drawn(c.accepted, milliseconds(3), seconds(2), seconds(5), seconds(7));
+        const auto frames = frames_drawn(
+            c.accepted, [](Clock::duration) { return Clock::duration(milliseconds(3)); },
+            [](Clock::duration t) { return WindowSight{.hidden = t >= seconds(2) && t < seconds(5)}; }, seconds(7));
         EXPECT_EQ(frames_between(frames, seconds(1), seconds(2)), 60) << c.name;
         EXPECT_EQ(frames_between(frames, seconds(2), seconds(5)), 0) << c.name;
         EXPECT_EQ(frames_between(frames, seconds(6), seconds(7)), 60) << c.name;
@@ -252,6 +255,56 @@ TEST(FramePacing, HiddenWindowDrawsNothingAndComesBackInRhythm)
         ASSERT_NE(back, frames.end()) << c.name;
         EXPECT_LT(*back, seconds(5) + hidden_wait) << c.name;
     }
+}
+
+// A window on a hidden Wayland workspace looks shown to the game, but the compositor holds each
+// frame back until SDL's vertical sync gives up after 100 ms. Here that happens from 2 s to 5 s
+// after the start; otherwise the driver waits for the display, 16 ms a frame.
+TEST(FramePacing, WindowTheCompositorHoldsBackIsLookedAtOnceASecondWhileOutOfFocus)
+{
+    const auto held_from_two_to_five = [](Clock::duration t) {
+        return Clock::duration(t >= seconds(2) && t < seconds(5) ? milliseconds(100) : milliseconds(16));
+    };
+    struct Case {
+        const char* name;
+        Clock::duration focus_back; // the window is out of focus from 2 s until then
+        long frames_while_held;     // from 3 s to 4.5 s, once the holding is known
+    };
+    const Case cases[] = {
+        // As on a workspace not shown: a frame a second.
+        {"out of focus", seconds(7), 2},
+        // Focused the window is shown after all: frames at the compositor's pace.
+        {"in focus", seconds(2), 15},
+        // The focus comes back while the frames are held: a frame at once, as the loop looks.
+        {"focus back at 4.5 s", milliseconds(4500), 2},
+    };
+    for (const Case& c : cases) {
+        const auto frames = frames_drawn(
+            vertical_sync, held_from_two_to_five,
+            [&](Clock::duration t) { return WindowSight{.focused = t < seconds(2) || t >= c.focus_back}; },
+            seconds(7));
+        EXPECT_EQ(frames_between(frames, seconds(1), seconds(2)), 62) << c.name;
+        EXPECT_EQ(frames_between(frames, seconds(3), milliseconds(4500)), c.frames_while_held) << c.name;
+        const auto focused = std::ranges::find_if(frames, [&](Clock::duration t) { return t >= c.focus_back; });
+        if (focused != frames.end()) {
+            EXPECT_LT(*focused, c.focus_back + hidden_wait) << c.name;
+        }
+        // Once frames are shown at once again, they follow at the display's pace.
+        EXPECT_EQ(frames_between(frames, seconds(6), seconds(7)), 62) << c.name;
+    }
+}
+
+// Slow frames out of focus on a busy machine, two in a row at most, never pause the game.
+TEST(FramePacing, SlowFramesOutOfFocusAreNotTakenForAHiddenWindow)
+{
+    int frame = 0;
+    const auto two_slow_then_one_quick = [&](Clock::duration) {
+        return Clock::duration(++frame % 3 == 0 ? milliseconds(16) : milliseconds(90));
+    };
+    const auto frames = frames_drawn(vertical_sync, two_slow_then_one_quick,
+                                     [](Clock::duration) { return WindowSight{.focused = false}; }, seconds(2));
+    // Three frames take 196 ms: ten rounds, and the first frame of the eleventh, in two seconds.
+    EXPECT_EQ(frames.size(), 31u);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/native/frame_pacing.hpp"
 
+#include <algorithm>
+
 namespace druvel::platform {
 
 Clock::duration refresh_period(int refresh_hz)
@@ -26,8 +28,10 @@ Clock::time_point next_frame_time(Clock::time_point previous, Clock::time_point 
     return previous + periods * period;
 }
 
-PacingChange frame_shown(FramePacer& pacer, Clock::time_point now)
+PacingChange frame_shown(FramePacer& pacer, Clock::time_point started, Clock::time_point now)
 {
+    pacer.last_frame = now;
+    pacer.held_frames = now - started >= held_frame_time ? pacer.held_frames + 1 : 0;
     if (pacer.game_waits) {
         pacer.next_frame = next_frame_time(pacer.next_frame, now, pacer.period);
         return PacingChange::None;
@@ -44,13 +48,27 @@ PacingChange frame_shown(FramePacer& pacer, Clock::time_point now)
     return PacingChange::GameWaits;
 }
 
-PacedStep next_step(const FramePacer& pacer, bool window_hidden, Clock::time_point now)
+namespace {
+
+// Waits for an event until `frame_time`, for `hidden_wait` at most, or sleeps the rest of a
+// millisecond; draws once the time has come.
+PacedStep wait_for(Clock::time_point frame_time, Clock::time_point now)
 {
-    if (window_hidden) return WaitForEvent{hidden_wait};
-    if (!pacer.game_waits || now >= pacer.next_frame) return DrawFrame{};
-    const auto whole_milliseconds = std::chrono::floor<std::chrono::milliseconds>(pacer.next_frame - now);
-    if (whole_milliseconds.count() > 0) return WaitForEvent{whole_milliseconds};
-    return SleepUntil{pacer.next_frame};
+    if (now >= frame_time) return DrawFrame{};
+    const auto whole_milliseconds = std::chrono::floor<std::chrono::milliseconds>(frame_time - now);
+    if (whole_milliseconds.count() > 0) return WaitForEvent{std::min(whole_milliseconds, hidden_wait)};
+    return SleepUntil{frame_time};
+}
+
+} // namespace
+
+PacedStep next_step(const FramePacer& pacer, WindowSight sight, Clock::time_point now)
+{
+    if (sight.hidden) return WaitForEvent{hidden_wait};
+    if (pacer.held_frames >= held_frames_in_a_row && !sight.focused)
+        return wait_for(pacer.last_frame + unseen_frame_interval, now);
+    if (!pacer.game_waits) return DrawFrame{};
+    return wait_for(pacer.next_frame, now);
 }
 
 } // namespace druvel::platform

@@ -37,6 +37,17 @@ inline constexpr int sync_check_most_frames = 36;
 // second at most.
 inline constexpr std::chrono::milliseconds hidden_wait{100};
 
+// A window the compositor shows nothing of, although the game cannot tell (SDL 2.26 learns of no
+// hidden workspace on Wayland): the compositor sends no frame callbacks for it, and SDL's vertical
+// sync then gives each swap up only after 100 ms. `held_frames_in_a_row` frames of
+// `held_frame_time` or longer in a row, with the window out of focus, are taken for that; the
+// game then draws one frame every `unseen_frame_interval` to look whether it is shown again, and at
+// once when an event (the focus coming back, say) wakes it. The count in a row keeps a single slow
+// frame on a busy machine from pausing the game.
+inline constexpr std::chrono::milliseconds held_frame_time{80};
+inline constexpr int held_frames_in_a_row = 3;
+inline constexpr std::chrono::seconds unseen_frame_interval{1};
+
 // The refresh period of a display of `refresh_hz` hertz; of 60 Hz where the rate is unknown (SDL
 // reports 0 then).
 Clock::duration refresh_period(int refresh_hz);
@@ -57,6 +68,8 @@ struct FramePacer {
     Clock::time_point next_frame{};  // when the game waits, the next frame's time
     Clock::time_point check_since{}; // while the driver is trusted, when the current check began
     int frames_since_check = 0;      // frames shown since then
+    Clock::time_point last_frame{};  // when the last frame was shown
+    int held_frames = 0;             // frames in a row that took `held_frame_time` or longer
 };
 
 // Pacing from `now` on: the driver is trusted (and checked) when it accepted an interval, and the
@@ -71,8 +84,9 @@ Clock::time_point next_frame_time(Clock::time_point previous, Clock::time_point 
 // Whether the game has just taken the waiting over from the driver.
 enum class PacingChange { None, GameWaits };
 
-// Notes a frame shown at `now`: schedules the game's next frame, or checks the driver's waiting.
-PacingChange frame_shown(FramePacer& pacer, Clock::time_point now);
+// Notes a frame begun at `started` and shown at `now`: schedules the game's next frame, or checks
+// the driver's waiting, and counts the frames the compositor held back.
+PacingChange frame_shown(FramePacer& pacer, Clock::time_point started, Clock::time_point now);
 
 // What the event loop does next, once it has taken every waiting event.
 struct DrawFrame {};
@@ -84,6 +98,12 @@ struct SleepUntil { // the rest of a wait that is shorter than a millisecond, th
 };
 using PacedStep = std::variant<DrawFrame, WaitForEvent, SleepUntil>;
 
-PacedStep next_step(const FramePacer& pacer, bool window_hidden, Clock::time_point now);
+// What the game knows of its window: hidden or minimised, and whether it has the keyboard focus.
+struct WindowSight {
+    bool hidden = false;
+    bool focused = true;
+};
+
+PacedStep next_step(const FramePacer& pacer, WindowSight sight, Clock::time_point now);
 
 } // namespace druvel::platform

@@ -126,12 +126,13 @@ template <class Loop> [[noreturn]] void run_paced_event_loop(Loop& loop, FramePa
     bool exit_requested = false;
     for (;;) {
         take_waiting_events(loop, exit_requested);
-        const bool hidden = shows_nothing(loop.window);
-        rest_close_watch(hidden);
-        const PacedStep step = next_step(pacer, hidden, Clock::now());
+        const WindowSight sight{.hidden = shows_nothing(loop.window), .focused = has_focus(loop.window)};
+        rest_close_watch(sight.hidden);
+        const PacedStep step = next_step(pacer, sight, Clock::now());
         if (std::holds_alternative<DrawFrame>(step)) {
-            run_frame(loop, Clock::now());
-            if (frame_shown(pacer, Clock::now()) == PacingChange::GameWaits) {
+            const Clock::time_point started = Clock::now();
+            run_frame(loop, started);
+            if (frame_shown(pacer, started, Clock::now()) == PacingChange::GameWaits) {
                 native_log().info("Frames come faster than the display's {} Hz although the driver accepted "
                                   "vertical sync: the game waits for each frame time itself",
                                   std::chrono::seconds(1) / pacer.period);

@@ -313,6 +313,11 @@ bool shows_nothing(const Window& window)
     return (SDL_GetWindowFlags(window.handle) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
 }
 
+bool has_focus(const Window& window)
+{
+    return (SDL_GetWindowFlags(window.handle) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
 int refresh_rate_hz(const Window& window)
 {
     // The display's current mode: SDL_GetWindowDisplayMode gives the mode the window would take

@@ -70,6 +70,9 @@ void drawable_size(const Window& window, int& width, int& height);
 // a hidden workspace counts as shown.
 bool shows_nothing(const Window& window);
 
+// Whether the window has the keyboard focus.
+bool has_focus(const Window& window);
+
 // The refresh rate of the window's display in hertz; 0 where the display does not tell (Xvfb).
 int refresh_rate_hz(const Window& window);
 
