@@ -18,7 +18,7 @@ from pathlib import Path
 
 from PIL import Image, ImageDraw
 
-from .waiting import Failure, need_program, tail, wait_until
+from .waiting import Failure, need_program, run_tool, tail, wait_until
 
 NOBODY = 65534
 # sway draws the pointer into the output, so screenshots show it: parked in the screen's
@@ -62,10 +62,8 @@ class Sway:
                 "DISPLAY": None, "SDL_VIDEODRIVER": "wayland"}
 
     def run(self, *command, check=True):
-        done = subprocess.run(command, env=self.tool_env, capture_output=True, text=True, timeout=60)
-        if check and done.returncode != 0:
-            raise Failure(f"{' '.join(command)} failed with status {done.returncode}: {done.stderr}{done.stdout}")
-        return done.stdout
+        """Runs a client of this sway (swaymsg, wtype, grim...); returns its standard output."""
+        return run_tool(command, self.tool_env, check)
 
     def message(self, kind):
         return json.loads(self.run("swaymsg", "-r", "-t", kind))

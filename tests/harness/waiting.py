@@ -1,5 +1,6 @@
 """Bounded waits and the one error the harness raises."""
 
+import subprocess
 import time
 
 
@@ -35,3 +36,12 @@ def need_program(name):
 
     if not shutil.which(name):
         raise Failure(f"{name} is not installed (scripts/setup.sh --with-tests installs it)")
+
+
+def run_tool(command, environment, check=True):
+    """Runs a helper program (at most a minute) and returns its standard output; fails with its
+    messages when `check` and it does not succeed."""
+    done = subprocess.run(command, env=environment, capture_output=True, text=True, timeout=60)
+    if check and done.returncode != 0:
+        raise Failure(f"{' '.join(command)} failed with status {done.returncode}: {done.stderr}{done.stdout}")
+    return done.stdout

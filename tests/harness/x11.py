@@ -12,33 +12,12 @@ from pathlib import Path
 
 from PIL import Image
 
-from .waiting import Failure, need_program, tail, wait_until
+from .waiting import Failure, need_program, run_tool, tail, wait_until
 
 WINDOW_TITLE = "Druvel"
 
-XORG_DUMMY_CONFIG = """\
-Section "Device"
-  Identifier "dummy"
-  Driver "dummy"
-  VideoRam 64000
-EndSection
-Section "Monitor"
-  Identifier "monitor"
-  HorizSync 5.0-1000.0
-  VertRefresh 5.0-200.0
-  Modeline "1024x768" 63.50 1024 1072 1176 1328 768 771 775 798 -hsync +vsync
-EndSection
-Section "Screen"
-  Identifier "screen"
-  Device "dummy"
-  Monitor "monitor"
-  DefaultDepth 24
-  SubSection "Display"
-    Depth 24
-    Modes "1024x768"
-  EndSubSection
-EndSection
-"""
+# Xorg with one dummy screen of 1024 x 768 at 24 bits.
+XORG_DUMMY_CONFIG = Path(__file__).with_name("xorg_dummy.conf")
 
 
 class XWindows:
@@ -63,10 +42,7 @@ class XWindows:
 
     def run(self, *command, check=True):
         """Runs an X client on this display; returns its standard output."""
-        done = subprocess.run(command, env=self.tool_env, capture_output=True, text=True, timeout=60)
-        if check and done.returncode != 0:
-            raise Failure(f"{' '.join(command)} failed with status {done.returncode}: {done.stderr}")
-        return done.stdout
+        return run_tool(command, self.tool_env, check)
 
     def find_window(self, pid):
         """The game's window once mapped (the visible one titled Druvel), or None."""
@@ -237,9 +213,7 @@ class Xorg(XServer):
     name = "Xorg"
 
     def command(self, number):
-        config = self.work_dir / "xorg.conf"
-        config.write_text(XORG_DUMMY_CONFIG)
-        return ["Xorg", f":{number}", "-config", str(config), "-nolisten", "tcp", "-noreset",
+        return ["Xorg", f":{number}", "-config", str(XORG_DUMMY_CONFIG), "-nolisten", "tcp", "-noreset",
                 "-logfile", str(self.work_dir / "xorg.log")]
 
 
