@@ -12,7 +12,7 @@ build_packages=(
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils imagemagick vorbis-tools
+  xvfb xauth xdotool x11-utils imagemagick vorbis-tools python3-pytest python3-pil
   sway sway-backgrounds grim wtype xwayland x11-xserver-utils jq
   openbox pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon
   clang-16 libclang-rt-16-dev
