@@ -5,16 +5,10 @@
 #   needed_by            what needs the sources, for messages ("The Windows build")
 #   add_source_entries   1 when missing deb-src entries may be added
 
-# Source package name=version for each library. For the game's libraries, those of the installed
-# Linux -dev packages, so that every build uses the same versions; for GoogleTest, which the Linux
-# game does not need, the version apt would install (the one the Linux tests are built with).
-library_sources() {
-  local package
-  for package in libsdl2-dev libogg-dev libvorbis-dev libpng-dev zlib1g-dev libspdlog-dev libfmt-dev; do
-    installed "$package" || die "$package is not installed (scripts/setup.sh installs it)"
-    dpkg-query -W -f='${source:Package}=${source:Version}\n' "$package"
-  done
-  candidate_source libgtest-dev
+# The source package name=version of the installed binary package $1.
+installed_source() {
+  installed "$1" || die "$1 is not installed (scripts/setup.sh installs it)"
+  dpkg-query -W -f='${source:Package}=${source:Version}\n' "$1"
 }
 
 # The source package name=version of the version of binary package $1 that apt would install.
