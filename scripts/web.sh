@@ -12,11 +12,11 @@
 #
 # The libraries (SDL, libpng, zlib, libogg, libvorbis, GoogleTest; spdlog and fmt header-only) are
 # built with Emscripten from Debian's own source packages, of exactly the versions the Linux build
-# uses, and kept outside the clone (in ~/.cache/druvel/web/<key>, or under $DRUVEL_CACHE), keyed by
-# those versions, the compiler and this recipe, so a second run skips them. As root it installs
-# what is missing with apt-get; otherwise it prints the exact command and stops. The sources come
-# through apt's deb-src entries, as for scripts/windows.sh (--add-source-entries adds missing
-# ones).
+# uses, by the recipes in scripts/lib/library_recipes.sh, and kept outside the clone (in
+# ~/.cache/druvel/web/<key>, or under $DRUVEL_CACHE), keyed by those versions, the compiler and the
+# recipe, so a second run skips them. As root it installs what is missing with apt-get; otherwise
+# it prints the exact command and stops. The sources come through apt's deb-src entries, as for
+# scripts/windows.sh (--add-source-entries adds missing ones).
 # Exits non-zero if the build or any test fails.
 set -Eeuo pipefail
 cd "$(dirname "$0")/.."
@@ -28,7 +28,7 @@ source scripts/lib/library_cache.sh
 source scripts/lib/reference_game.sh
 
 usage() {
-  sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,/^[^#]/{/^#/p}' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -54,6 +54,7 @@ done
 script_name=web.sh
 needed_by="The web build"
 jobs=2
+# The libraries: built by build_libraries (scripts/lib/library_cache.sh).
 use_library_target web
 page=build/web/page
 
@@ -98,11 +99,6 @@ install_packages() {
 # fetch the .wasm of a program run under Node as a URL unless fetch is off.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 export EM_NODE_JS=/usr/bin/node
-
-# --- the libraries, built with Emscripten -----------------------------------------------------
-
-# build_libraries builds them (scripts/lib/library_cache.sh) from the recipes in
-# scripts/lib/library_recipes.sh.
 
 # --- the page ---------------------------------------------------------------------------------
 

@@ -3,8 +3,9 @@
 # game and its tests, and Wine runs the tests and the real game in an Xvfb X server.
 #
 # The libraries are built for MinGW from Debian's own source packages, of exactly the versions the
-# Linux build uses, and kept outside the clone (in ~/.cache/druvel/mingw/<key>, or under
-# $DRUVEL_CACHE), keyed by those versions, the compiler and this recipe, so a second run skips them.
+# Linux build uses, by the recipes in scripts/lib/library_recipes.sh, and kept outside the clone
+# (in ~/.cache/druvel/mingw/<key>, or under $DRUVEL_CACHE), keyed by those versions, the compiler
+# and the recipe, so a second run skips them.
 # As root it installs what is missing with apt-get; otherwise it prints the exact command and
 # stops. Exits non-zero if any build or test fails.
 #
@@ -29,7 +30,7 @@ source scripts/lib/library_cache.sh
 source scripts/lib/reference_game.sh
 
 usage() {
-  sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,/^[^#]/{/^#/p}' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -48,6 +49,7 @@ script_name=windows.sh
 needed_by="The Windows build"
 triplet=x86_64-w64-mingw32
 jobs=2
+# The libraries: built by build_libraries (scripts/lib/library_cache.sh).
 use_library_target mingw
 
 trap 'echo "windows.sh: failed at line $LINENO" >&2' ERR
@@ -86,11 +88,6 @@ install_packages() {
   scripts/setup.sh
   install_missing "The Windows build" "${windows_packages[@]}"
 }
-
-# --- the libraries, built for MinGW -----------------------------------------------------------
-
-# build_libraries builds them (scripts/lib/library_cache.sh) from the recipes in
-# scripts/lib/library_recipes.sh.
 
 # --- the game and its tests ---------------------------------------------------------------
 

@@ -10,10 +10,10 @@
 # sourcing script sets `jobs`, and use_library_target sets `target` and the rest.
 
 # Source package, where its version comes from, the package that fixes that version, and the step
-# that builds it, in build order. The game's libraries are those of the installed -dev packages,
-# so that every system's game uses the same versions; GoogleTest, which the Linux game does not
-# need installed, is the version apt would install (the one the Linux tests are built with).
-# fmt and spdlog are used header-only.
+# that builds it, in build order. The game's libraries are of the versions of the installed -dev
+# packages (installed), so that every system's game uses the same ones; GoogleTest, which the
+# Linux game does not need installed, of the version apt would install (candidate), which the
+# Linux tests are built with. fmt and spdlog are used header-only.
 library_table='
 zlib        installed  zlib1g-dev     recipe_zlib
 libpng1.6   installed  libpng-dev     recipe_libpng
@@ -25,9 +25,9 @@ googletest  candidate  libgtest-dev   recipe_googletest
 libsdl2     installed  libsdl2-dev    recipe_sdl2
 '
 
-# Sets the target ($1, mingw or web) and what belongs to it: the CMake toolchain file, the
-# environment variable through which that file finds the libraries, the compiler and the package
-# whose versions go into the key, the cache folder's name, and the words for progress lines.
+# Sets the target ($1, mingw or web, which also names its cache folder) and what belongs to it: the
+# CMake toolchain file, the environment variable through which that file finds the libraries, the
+# compiler and the package whose versions go into the key, and the words for progress lines.
 use_library_target() {
   target=$1
   case $target in
@@ -55,6 +55,23 @@ recipe_cmake() {
     "$@" >"$build.configure.log" 2>&1 || { tail -n 40 "$build.configure.log" >&2; return 1; }
   cmake --build "$build" -j "$jobs" >"$build.build.log" 2>&1 || { tail -n 40 "$build.build.log" >&2; return 1; }
   cmake --install "$build" >"$build.install.log" 2>&1 || { tail -n 40 "$build.install.log" >&2; return 1; }
+}
+
+# A CMake package file for find_package($1) of a library installed without one: it gives the
+# imported target $2 of kind $3 (STATIC, INTERFACE), headed by the line $4, with the target
+# properties $5... (paths relative to the file, so the prefix can move).
+recipe_package_file() {
+  local package=$1 target=$2 kind=$3 heading=$4
+  shift 4
+  mkdir -p "$prefix/lib/cmake/$package"
+  {
+    echo "# $heading"
+    echo "if(NOT TARGET $target)"
+    echo "  add_library($target $kind IMPORTED)"
+    echo "  set_target_properties($target PROPERTIES"
+    printf '    %s\n' "$@" | sed '$s/$/)/'
+    echo "endif()"
+  } >"$prefix/lib/cmake/$package/${package}Config.cmake"
 }
 
 # zlib, the static library alone. For MinGW its CMake build, of that one target (the whole build
@@ -118,16 +135,9 @@ recipe_fmt_headers() {
 # header-only switches.
 recipe_spdlog_headers() {
   cp -r "$1/include/spdlog" "$prefix/include/"
-  mkdir -p "$prefix/lib/cmake/spdlog"
-  cat >"$prefix/lib/cmake/spdlog/spdlogConfig.cmake" <<'EOF'
-# spdlog and fmt, header-only.
-if(NOT TARGET spdlog::spdlog)
-  add_library(spdlog::spdlog INTERFACE IMPORTED)
-  set_target_properties(spdlog::spdlog PROPERTIES
-    INTERFACE_INCLUDE_DIRECTORIES "${CMAKE_CURRENT_LIST_DIR}/../../../include"
-    INTERFACE_COMPILE_DEFINITIONS "SPDLOG_HEADER_ONLY;SPDLOG_FMT_EXTERNAL;FMT_HEADER_ONLY")
-endif()
-EOF
+  recipe_package_file spdlog spdlog::spdlog INTERFACE "spdlog and fmt, header-only." \
+    'INTERFACE_INCLUDE_DIRECTORIES "${CMAKE_CURRENT_LIST_DIR}/../../../include"' \
+    'INTERFACE_COMPILE_DEFINITIONS "SPDLOG_HEADER_ONLY;SPDLOG_FMT_EXTERNAL;FMT_HEADER_ONLY"'
 }
 
 # GoogleTest without POSIX threads: on Windows it uses its own Windows threading (not
@@ -177,18 +187,12 @@ recipe_sdl2_web() {
   done | xargs -P "$jobs" -I {} sh -c \
     'emcc -O2 -c -I"$1/include" -DNDEBUG "$2" -o "$3/$(echo "${2#$1/src/}" | tr / _).o"' \
     sh "$tree" {} "$objects" >"$tree.log" 2>&1 || { grep -m 20 error "$tree.log" >&2; return 1; }
-  mkdir -p "$prefix/lib" "$prefix/include/SDL2" "$prefix/lib/cmake/SDL2"
+  mkdir -p "$prefix/lib" "$prefix/include/SDL2"
   emar rcs "$prefix/lib/libSDL2.a" "$objects"/*.o
   cp "$tree"/include/*.h "$prefix/include/SDL2/"
-  cat >"$prefix/lib/cmake/SDL2/SDL2Config.cmake" <<'EOF'
-# SDL 2 for Emscripten, static.
-if(NOT TARGET SDL2::SDL2)
-  add_library(SDL2::SDL2 STATIC IMPORTED)
-  set_target_properties(SDL2::SDL2 PROPERTIES
-    IMPORTED_LOCATION "${CMAKE_CURRENT_LIST_DIR}/../../libSDL2.a"
-    INTERFACE_INCLUDE_DIRECTORIES "${CMAKE_CURRENT_LIST_DIR}/../../../include/SDL2")
-endif()
-EOF
+  recipe_package_file SDL2 SDL2::SDL2 STATIC "SDL 2 for Emscripten, static." \
+    'IMPORTED_LOCATION "${CMAKE_CURRENT_LIST_DIR}/../../libSDL2.a"' \
+    'INTERFACE_INCLUDE_DIRECTORIES "${CMAKE_CURRENT_LIST_DIR}/../../../include/SDL2"'
   # Emscripten's own OpenGL ES 2.0 headers serve the game's GL function table.
   mkdir -p "$prefix/lib/pkgconfig"
   printf '%s\n' "prefix=$prefix" '' 'Name: glesv2' 'Description: OpenGL ES 2.0 (WebGL 1)' \
