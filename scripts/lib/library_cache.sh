@@ -21,10 +21,12 @@ library_versions() {
 }
 
 # The cache key: the source versions ($versions), the compiler, the recipe and the toolchain file.
+# sed reads the compiler's whole answer: head would close the pipe while emcc may still write,
+# and the failed write would fail the run.
 library_key() {
   {
     echo "$versions"
-    "$compiler" --version | head -n 1
+    "$compiler" --version | sed -n 1p
     dpkg-query -W -f='${Version}\n' "$compiler_package"
     declare -f $(compgen -A function recipe_ | sort)
     echo "$library_table"
