@@ -18,7 +18,7 @@ candidate_source() {
   [[ -n "$version" && "$version" != "(none)" ]] || die "apt knows no version of $1 (run apt-get update)"
   fields=$(apt-cache show "$1=$version")
   # Source: names the source package when it differs, and its version when that differs too.
-  source=$(sed -n 's/^Source: //p' <<<"$fields" | head -n 1)
+  source=$(sed -n '/^Source: /{s///p;q}' <<<"$fields")
   source=${source:-$1}
   if [[ "$source" =~ ^([^ ]+)\ \((.+)\)$ ]]; then
     echo "${BASH_REMATCH[1]}=${BASH_REMATCH[2]}"
