@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds every artefact of a release into dist/ and proves each one:
 #
+#   scripts/release.sh [--add-source-entries]
+#
 #   dist/druvel_<version>_amd64.deb                  the Debian package (Debian 12, Ubuntu)
 #   dist/druvel-<version>-windows-x64.zip            the Windows game, unpacked and played anywhere
 #   dist/druvel-<version>-windows-x64-setup.exe      the Windows installer
@@ -17,11 +19,29 @@
 # headless Chromium as the Linux game does (tests/web/test_page.sh).
 #
 # Needs Debian 12 or Ubuntu, root (apt-get, the chroot) and the network to Debian's archive. The
-# Windows libraries come from scripts/windows.sh, which caches them; so does the minimal Debian.
+# Windows and web libraries come from scripts/windows.sh and scripts/web.sh, which cache them; so
+# does the minimal Debian. Their sources come through apt's deb-src entries: when those are
+# missing, the Windows build stops the release and says which it would add; --add-source-entries
+# (or DRUVEL_ADD_SOURCE_ENTRIES=1) is passed on to both scripts, which then add them (see
+# scripts/windows.sh).
 # Exits non-zero if any step or proof fails.
 set -Eeuo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/packages.sh
+
+usage() {
+  sed -n '2,/^[^#]/{/^#/p}' "$0" | sed 's/^# \{0,1\}//' >&2
+  exit 2
+}
+
+source_entries=()
+while (($#)); do
+  case $1 in
+    --add-source-entries) source_entries=(--add-source-entries) ;;
+    *) usage ;;
+  esac
+  shift
+done
 
 trap 'echo "release.sh: failed at line $LINENO" >&2' ERR
 step() { printf '=== %s\n' "$*"; }
@@ -81,7 +101,7 @@ prove_deb() {
 }
 
 build_windows() {
-  scripts/windows.sh --add-source-entries --game-only
+  scripts/windows.sh "${source_entries[@]}" --game-only
   bash packaging/windows/check_exe.sh build/windows/druvel.exe "$version"
   bash packaging/windows/make_packages.sh build/windows/druvel.exe "$version" "$dist"
 }
@@ -93,7 +113,7 @@ prove_installer() {
 
 # The page's files at the zip's root, where game sites look for index.html, dated as the commit.
 build_web() {
-  scripts/web.sh build --add-source-entries
+  scripts/web.sh build "${source_entries[@]}"
   local date zip
   date=$(git log -1 --format=%ct)
   zip=$(realpath "$dist")/druvel-${version}-web.zip

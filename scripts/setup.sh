@@ -16,6 +16,7 @@ test_packages=(
   sway sway-backgrounds grim wtype xwayland x11-xserver-utils jq
   openbox pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon
   clang-16 libclang-rt-16-dev
+  python3-debian
 )
 
 packages=("${build_packages[@]}")

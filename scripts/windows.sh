@@ -3,8 +3,9 @@
 # game and its tests, and Wine runs the tests and the real game in an Xvfb X server.
 #
 # The libraries are built for MinGW from Debian's own source packages, of exactly the versions the
-# Linux build uses, and kept outside the clone (in ~/.cache/druvel/mingw/<key>, or under
-# $DRUVEL_CACHE), keyed by those versions, the compiler and this recipe, so a second run skips them.
+# Linux build uses, by the recipes in scripts/lib/library_recipes.sh, and kept outside the clone
+# (in ~/.cache/druvel/mingw/<key>, or under $DRUVEL_CACHE), keyed by those versions, the compiler
+# and the recipe, so a second run skips them.
 # As root it installs what is missing with apt-get; otherwise it prints the exact command and
 # stops. Exits non-zero if any build or test fails.
 #
@@ -24,11 +25,12 @@ cd "$(dirname "$0")/.."
 source_dir=$(pwd)
 source scripts/lib/packages.sh
 source scripts/lib/debian_sources.sh
+source scripts/lib/library_recipes.sh
 source scripts/lib/library_cache.sh
 source scripts/lib/reference_game.sh
 
 usage() {
-  sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,/^[^#]/{/^#/p}' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -47,7 +49,8 @@ script_name=windows.sh
 needed_by="The Windows build"
 triplet=x86_64-w64-mingw32
 jobs=2
-cache_root=${DRUVEL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/druvel}/mingw
+# The libraries: built by build_libraries (scripts/lib/library_cache.sh).
+use_library_target mingw
 
 trap 'echo "windows.sh: failed at line $LINENO" >&2' ERR
 
@@ -86,120 +89,18 @@ install_packages() {
   install_missing "The Windows build" "${windows_packages[@]}"
 }
 
-# --- Debian source packages -------------------------------------------------------------------
-
-# library_sources, candidate_source, enable_source_entries and fetch_source:
-# scripts/lib/debian_sources.sh.
-
-# --- the libraries, built for MinGW -----------------------------------------------------------
-
-cmake_library() {
-  local tree=$1 build=$2
-  shift 2
-  cmake -S "$tree" -B "$build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
-    "$@" >"$build.configure.log" 2>&1 || { tail -n 40 "$build.configure.log" >&2; return 1; }
-  cmake --build "$build" -j "$jobs" >"$build.build.log" 2>&1 || { tail -n 40 "$build.build.log" >&2; return 1; }
-  cmake --install "$build" >"$build.install.log" 2>&1 || { tail -n 40 "$build.install.log" >&2; return 1; }
-}
-
-# zlib: only the static library (its CMake build would also make the DLL and examples).
-build_zlib() {
-  local tree=$1 build=$1-build
-  cmake -S "$tree" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" >"$build.log" 2>&1 &&
-    cmake --build "$build" -j "$jobs" --target zlibstatic >>"$build.log" 2>&1 ||
-    { tail -n 40 "$build.log" >&2; return 1; }
-  install -D -m 644 "$build/libzlibstatic.a" "$prefix/lib/libz.a"
-  install -D -m 644 -t "$prefix/include" "$tree/zlib.h" "$build/zconf.h"
-  local version
-  version=$(sed -n 's/^#define ZLIB_VERSION "\(.*\)"/\1/p' "$tree/zlib.h")
-  mkdir -p "$prefix/lib/pkgconfig"
-  printf '%s\n' "prefix=$prefix" 'libdir=${prefix}/lib' 'includedir=${prefix}/include' '' \
-    'Name: zlib' 'Description: zlib compression library' "Version: $version" \
-    'Libs: -L${libdir} -lz' 'Cflags: -I${includedir}' >"$prefix/lib/pkgconfig/zlib.pc"
-}
-
-build_libpng() {
-  cmake_library "$1" "$1-build" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
-    -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_PROGRAMS=ON -DSKIP_INSTALL_FILES=OFF
-}
-
-build_libogg() {
-  cmake_library "$1" "$1-build" -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF
-}
-
-build_libvorbis() {
-  cmake_library "$1" "$1-build" -DBUILD_TESTING=OFF
-}
-
-# Only what the game uses: video (windows, OpenGL and OpenGL ES contexts), audio (WASAPI,
-# DirectSound, WinMM, and SDL's disk and dummy drivers for tests), game controllers (XInput,
-# DirectInput, raw input and HID devices, and SDL's virtual controllers for tests), events,
-# threads, timers. SDL's
-# copy of the Khronos OpenGL ES 2.0 headers serves the game's GL function table; every entry point
-# is looked up at run time, so glesv2 has no library.
-build_libsdl2() {
-  local tree=$1
-  cmake_library "$tree" "$tree-build" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
-    -DSDL2_DISABLE_SDL2MAIN=OFF -DSDL2_DISABLE_UNINSTALL=ON -DSDL_CCACHE=OFF \
-    -DSDL_RENDER=OFF -DSDL_JOYSTICK=ON -DSDL_HAPTIC=OFF -DSDL_HIDAPI=ON -DSDL_SENSOR=OFF \
-    -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_VULKAN=OFF -DSDL_RENDER_D3D=OFF \
-    -DSDL_XINPUT=ON -DSDL_OPENGL=ON -DSDL_OPENGLES=ON
-  cp -r "$tree/src/video/khronos/GLES2" "$tree/src/video/khronos/KHR" "$prefix/include/"
-  printf '%s\n' "prefix=$prefix" 'includedir=${prefix}/include' '' 'Name: glesv2' \
-    'Description: OpenGL ES 2.0 headers' 'Version: 2.0' 'Cflags: -I${includedir}' \
-    >"$prefix/lib/pkgconfig/glesv2.pc"
-}
-
-# GoogleTest with its own Windows threading (not winpthreads), which the headers assume.
-build_googletest() {
-  cmake_library "$1" "$1-build" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=ON
-}
-
-# The library (source package name) → the function that builds or installs it, in build order.
-library_steps=(zlib:build_zlib libpng1.6:build_libpng libogg:build_libogg libvorbis:build_libvorbis
-  fmtlib:install_fmtlib spdlog:install_spdlog googletest:build_googletest
-  libsdl2:build_libsdl2)
-
-# The cache key: the source versions ($versions), the compiler and the recipe itself.
-library_key() {
-  {
-    echo "$versions"
-    "$triplet-g++-posix" --version | head -n 1
-    dpkg-query -W -f='${Version}\n' mingw-w64-x86-64-dev
-    declare -f cmake_library build_zlib build_libpng build_libogg build_libvorbis build_libsdl2 \
-      build_googletest install_fmtlib install_spdlog
-    printf '%s\n' "${library_steps[@]}"
-    cat cmake/mingw-w64.cmake
-  } | sha256sum | cut -c1-16
-}
-
-build_libraries() {
-  build_cached_libraries "for MinGW" DRUVEL_MINGW_PREFIX
-}
-
 # --- the game and its tests ---------------------------------------------------------------
 
-# CMake keeps the libraries it found in build/windows's cache, so the folder records the prefix it
-# was configured with, and a new prefix (another cache key: new library versions, compiler or
-# recipe) configures it afresh; otherwise the game would go on linking the old libraries.
 # With --game-only, only the druvel target is built.
 build_game() {
-  local recorded=build/windows/mingw-prefix.txt fresh=() targets=()
+  local targets=()
   if [[ "$game_only" == 1 ]]; then
     step "building druvel.exe (preset windows)"
     targets=(--target druvel)
   else
     step "building druvel.exe and the tests (preset windows)"
   fi
-  if [[ -f build/windows/CMakeCache.txt && "$(cat "$recorded" 2>/dev/null)" != "$prefix" ]]; then
-    echo "    configuring build/windows afresh for the libraries in $prefix"
-    fresh=(--fresh)
-  fi
-  cmake --preset windows "${fresh[@]}" >/dev/null
-  echo "$prefix" >"$recorded"
+  configure_for_libraries windows
   cmake --build --preset windows -j "$jobs" "${targets[@]}"
 }
 

@@ -9,8 +9,11 @@
 # Usage: prove_deb.sh <druvel_<version>_amd64.deb> <version> <reference druvel> <x11_close_request>
 # Needs root (chroot and mounts), debootstrap, and the network to Debian's archive. The pristine
 # minbase tree is kept as a tarball in ~/.cache/druvel (or under $DRUVEL_CACHE), so later runs
-# skip debootstrap; every run unpacks it afresh.
+# skip debootstrap; every run unpacks it afresh into a folder of its own (druvel-chroot.* in $TMPDIR
+# or /tmp), which goes at the end once its mounts are undone; should they not all be undone, the
+# proof fails, deletes nothing of the chroot and says where it is left.
 source "$(dirname "$0")/../../tests/e2e/lib.sh"
+source "$(dirname "$0")/chroot_mounts.sh"
 DEB=$(realpath "$1")
 VERSION=$2
 REFERENCE_GAME=$3
@@ -19,17 +22,17 @@ CLOSE_REQUEST=$4
 
 cache=${DRUVEL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/druvel}
 mirror=${DRUVEL_DEBIAN_MIRROR:-http://deb.debian.org/debian}
-root="$WORK_DIR/root"
-mounted=()
+root=""
 
-unmount_all() {
-  local i
-  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
-    umount "${mounted[i]}" 2>/dev/null || umount -l "${mounted[i]}" || true
-  done
-  mounted=()
+# The game and the X server go first (the game runs in the chroot), then the chroot; a chroot that
+# cannot be removed safely fails the proof.
+finish() {
+  local status=$?
+  cleanup
+  remove_chroot || status=1
+  exit "$status"
 }
-trap 'unmount_all; cleanup' EXIT
+trap finish EXIT
 
 step_started=$SECONDS
 step() {
@@ -46,16 +49,10 @@ make_minbase_tarball() {
     tree=$(mktemp -d "$cache/minbase.XXXXXX")
     debootstrap --variant=minbase --keyring=/usr/share/keyrings/debian-archive-keyring.gpg \
       bookworm "$tree" "$mirror" >"$WORK_DIR/debootstrap.log" 2>&1 ||
-      { tail -n 20 "$WORK_DIR/debootstrap.log" >&2; rm -rf "$tree"; fail "debootstrap failed"; }
+      { tail -n 20 "$WORK_DIR/debootstrap.log" >&2; remove_unmounted_folder "$tree"; fail "debootstrap failed"; }
     tar -C "$tree" -czf "$tarball.part" . && mv "$tarball.part" "$tarball"
-    rm -rf "$tree"
+    remove_unmounted_folder "$tree" || fail "could not remove the debootstrap tree"
   fi
-}
-
-bind() {
-  mkdir -p "$root/$2"
-  mount "${@:3}" "$1" "$root/$2"
-  mounted+=("$root/$2")
 }
 
 in_chroot() {
@@ -76,14 +73,14 @@ save_blue_room "$REFERENCE_GAME" "$CLOSE_REQUEST" "$WORK_DIR/reference.png"
 
 make_minbase_tarball
 step "unpacking a fresh minbase Debian 12"
-mkdir -p "$root"
+root=$(mktemp -d "${TMPDIR:-/tmp}/druvel-chroot.XXXXXX")
 tar -C "$root" -xzf "$tarball"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
-bind proc proc -t proc
-bind sys sys -t sysfs
-bind /dev dev --bind
-bind /dev/pts dev/pts --bind
-bind /tmp/.X11-unix tmp/.X11-unix --bind
+mount_in_chroot proc proc -t proc
+mount_in_chroot sys sys -t sysfs
+mount_in_chroot /dev dev --bind
+mount_in_chroot /dev/pts dev/pts --bind
+mount_in_chroot /tmp/.X11-unix tmp/.X11-unix --bind
 
 step "apt-get update"
 in_chroot apt-get update -qq >"$WORK_DIR/apt.log" 2>&1 || { cat "$WORK_DIR/apt.log" >&2; fail "apt-get update failed"; }

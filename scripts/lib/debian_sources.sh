@@ -5,108 +5,35 @@
 #   needed_by            what needs the sources, for messages ("The Windows build")
 #   add_source_entries   1 when missing deb-src entries may be added
 
-# Source package name=version for each library. For the game's libraries, those of the installed
-# Linux -dev packages, so that every build uses the same versions; for GoogleTest, which the Linux
-# game does not need, the version apt would install (the one the Linux tests are built with).
-library_sources() {
-  local package
-  for package in libsdl2-dev libogg-dev libvorbis-dev libpng-dev zlib1g-dev libspdlog-dev libfmt-dev; do
-    installed "$package" || die "$package is not installed (scripts/setup.sh installs it)"
-    dpkg-query -W -f='${source:Package}=${source:Version}\n' "$package"
-  done
-  candidate_source libgtest-dev
+# The source package name=version of the installed binary package $1.
+installed_source() {
+  installed "$1" || die "$1 is not installed (scripts/setup.sh installs it)"
+  dpkg-query -W -f='${source:Package}=${source:Version}\n' "$1"
 }
 
 # The source package name=version of the version of binary package $1 that apt would install.
 candidate_source() {
-  apt-cache show --no-all-versions "$1" 2>/dev/null | awk '
-    /^Package:/ { name = $2 }
-    /^Version:/ { version = $2 }
-    /^Source:/ { name = $2; if ($3 ~ /^\(.*\)$/) source_version = substr($3, 2, length($3) - 2) }
-    END {
-      if (version == "") exit 1
-      print name "=" (source_version != "" ? source_version : version)
-    }' || die "apt knows no version of $1 (run apt-get update)"
+  local version fields source
+  version=$(apt-cache policy "$1" | sed -n 's/^ *Candidate: //p')
+  [[ -n "$version" && "$version" != "(none)" ]] || die "apt knows no version of $1 (run apt-get update)"
+  fields=$(apt-cache show "$1=$version")
+  # Source: names the source package when it differs, and its version when that differs too.
+  source=$(sed -n '/^Source: /{s///p;q}' <<<"$fields")
+  source=${source:-$1}
+  if [[ "$source" =~ ^([^ ]+)\ \((.+)\)$ ]]; then
+    echo "${BASH_REMATCH[1]}=${BASH_REMATCH[2]}"
+  else
+    echo "$source=$version"
+  fi
 }
 
 # Where entries are added.
 added_sources=/etc/apt/sources.list.d/druvel-sources.list
 
-# Prints, one per line in the one-line format, the deb-src entries that apt lacks for the Debian and
-# Ubuntu archives it installs from: for every archive, suite and component of a deb entry (in
-# either format, disabled ones left out) that no deb-src entry in any file has yet, grouped as the
-# deb entries are. Debug symbol archives have no sources and are left out.
+# Prints the deb-src entries apt lacks, one a line in the one-line format (see the program, which
+# reads apt's view of its sources with Debian's Python and python3-debian).
 missing_source_entries() {
-  local files=() file
-  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-    [[ -f "$file" ]] && files+=("$file")
-  done
-  ((${#files[@]})) || return 0
-  awk '
-    function note(type, uri, suite, component, options,    key, group) {
-      sub(/\/+$/, "", uri)
-      key = uri " " suite " " component
-      if (type == "deb-src") {
-        have[key] = 1
-      } else if (type == "deb" && uri ~ /(debian|ubuntu)/ && uri !~ /-debug$/ && !(key in wanted)) {
-        wanted[key] = 1
-        group = options uri " " suite
-        if (!(group in components)) order[++groups] = group
-        components[group] = components[group] SUBSEP component
-        keys[group] = keys[group] SUBSEP key
-      }
-    }
-    function end_stanza(    t, u, s, c, nt, nu, ns, nc, T, U, S, C) {
-      if (stanza && tolower(enabled) != "no") {
-        nt = split(types, T, " "); nu = split(uris, U, " ")
-        ns = split(suites, S, " "); nc = split(comps, C, " ")
-        if (nc == 0) { nc = 1; C[1] = "" }
-        for (t = 1; t <= nt; t++) for (u = 1; u <= nu; u++) for (s = 1; s <= ns; s++)
-          for (c = 1; c <= nc; c++) note(T[t], U[u], S[s], C[c], signed_by)
-      }
-      stanza = 0; types = uris = suites = comps = enabled = signed_by = ""
-    }
-    FNR == 1 { end_stanza(); deb822 = FILENAME ~ /\.sources$/ }
-    deb822 && /^[ \t]*$/ { end_stanza(); next }
-    deb822 && /^[A-Za-z-]+:/ {
-      stanza = 1
-      field = tolower(substr($0, 1, index($0, ":") - 1))
-      value = substr($0, index($0, ":") + 1)
-      gsub(/^[ \t]+|[ \t]+$/, "", value)
-      if (field == "types") types = value
-      else if (field == "uris") uris = value
-      else if (field == "suites") suites = value
-      else if (field == "components") comps = value
-      else if (field == "enabled") enabled = value
-      else if (field == "signed-by" && value ~ /^\//) signed_by = "[signed-by=" value "] "
-      next
-    }
-    deb822 { next }
-    {
-      line = $0
-      sub(/#.*/, "", line)
-      options = ""
-      if (match(line, /\[[^]]*\]/)) {
-        options = substr(line, RSTART, RLENGTH) " "
-        line = substr(line, 1, RSTART - 1) " " substr(line, RSTART + RLENGTH)
-      }
-      n = split(line, F, " ")
-      if (n < 3 || (F[1] != "deb" && F[1] != "deb-src")) next
-      if (n == 3) note(F[1], F[2], F[3], "", options)
-      for (i = 4; i <= n; i++) note(F[1], F[2], F[3], F[i], options)
-    }
-    END {
-      end_stanza()
-      for (g = 1; g <= groups; g++) {
-        group = order[g]
-        split(substr(components[group], 2), C, SUBSEP)
-        n = split(substr(keys[group], 2), K, SUBSEP)
-        line = ""
-        lacking = 0
-        for (i = 1; i <= n; i++) if (!(K[i] in have)) { line = line (C[i] == "" ? "" : " " C[i]); lacking = 1 }
-        if (lacking) print "deb-src " group line
-      }
-    }' "${files[@]}"
+  /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/missing_source_entries.py"
 }
 
 source_index_present() {
@@ -114,9 +41,11 @@ source_index_present() {
 }
 
 # Makes sure apt can fetch Debian's source packages. Entries are added only when asked; without
-# the question, what would be added is printed and the run stops before anything is installed.
+# the question, what would be added is printed and the run stops before anything else is
+# installed (python3-debian, which reads apt's sources, comes first).
 enable_source_entries() {
   local missing
+  install_missing "$needed_by" python3-debian
   missing=$(missing_source_entries)
   if [[ -z "$missing" ]]; then
     source_index_present && return 0
@@ -159,8 +88,10 @@ fetch_source() {
   local upstream=${version%-*} candidates candidate
   candidates=$(
     echo "$version"
-    apt-cache showsrc "$name" | sed -n 's/^Version: //p' |
-      awk -v u="$upstream-" -v v="$version" 'index($0, u) == 1 && $0 != v' | sort -u -r -V
+    apt-cache showsrc "$name" | sed -n 's/^Version: //p' | sort -u -r -V |
+      while read -r candidate; do
+        [[ "$candidate" != "$upstream-"* || "$candidate" == "$version" ]] || echo "$candidate"
+      done
   )
   for candidate in $candidates; do
     rm -rf "$work/src"
