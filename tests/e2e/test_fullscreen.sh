@@ -99,7 +99,7 @@ check_screen() {
 # Writes $4, a picture of $3 (WxH) as it must show the frame $1 shrunk to $2 x $2 pixels and
 # centred on black: each pixel at offset (i, j) from the picture's corner shows the frame pixel
 # that the game's nearest-neighbour sampling picks at that pixel's centre,
-# floor((i + 1/2) * 675 / $2) (see src/platform/native/fullscreen.cpp). Computed here with that
+# floor((i + 1/2) * 675 / $2) (see src/platform/sdl/fullscreen.cpp). Computed here with that
 # rule pixel by pixel rather than by a resize filter whose rounding is ImageMagick's own.
 shrunk_frame_on_black() {
   local frame=$1 size=$2 screen=$3 out=$4

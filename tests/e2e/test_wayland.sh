@@ -21,7 +21,7 @@
 #    seconds with keys held and must be gone within half a second of the close request, with
 #    status 0. Each starts after the keyboard last typed on (the previous game's wtype) has gone,
 #    so sway gives it the focus with keyboard modifiers but no keymap, which crashed SDL 2.26 (see
-#    src/platform/native/keymap_guard.cpp).
+#    src/platform/desktop/keymap_guard.cpp).
 # Needs sway, sway-backgrounds, grim, wtype, jq, Xvfb (for the X11 reference) and ImageMagick.
 source "$(dirname "$0")/lib.sh"
 GAME=$1
