@@ -10,7 +10,7 @@
 #include "game/render.hpp"
 #include "game/update.hpp"
 #include "gl/gl_context.hpp"
-#include "platform/native/window.hpp"
+#include "platform/sdl/window.hpp"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

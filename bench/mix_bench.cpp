@@ -3,7 +3,7 @@
 // with the game's own `load` beside libvorbisfile's ov_read over the same bytes.
 #include "assets.hpp"
 #include "mixer/mixer.hpp"
-#include "platform/native/audio/fill_output.hpp"
+#include "platform/sdl/audio/fill_output.hpp"
 
 #include <benchmark/benchmark.h>
 #include <vorbis/vorbisfile.h>

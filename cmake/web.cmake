@@ -2,6 +2,7 @@
 # druvel.wasm. The page is a static folder for any web server.
 
 add_executable(druvel src/platform/web/main.cpp)
+target_link_libraries(druvel PRIVATE druvel_platform_sdl)
 set(DRUVEL_PAGE_DIR ${CMAKE_BINARY_DIR}/page)
 set_target_properties(druvel PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${DRUVEL_PAGE_DIR})
 

@@ -1,4 +1,4 @@
-# The functions of the keyboard guard (src/platform/native/keymap_guard.cpp) are in the game's
+# The functions of the keyboard guard (src/platform/desktop/keymap_guard.cpp) are in the game's
 # dynamic symbol table, where SDL's library looks for them before libxkbcommon's. Run as a test:
 #     cmake -DNM=<nm> -DGAME=<the game> -DGUARD=<keymap_guard.cpp's object file> -P tests/keymap_guard_exports.cmake
 # It fails, naming each function that the game does not export. The functions are read from the

@@ -5,7 +5,7 @@
 #include "game/new_game.hpp"
 #include "game/render.hpp"
 #include "gl_offscreen.hpp"
-#include "platform/native/screen.hpp"
+#include "platform/sdl/screen.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The platform's window and context on the real driver, through SDL's offscreen video driver.
-#include "platform/native/window.hpp"
+#include "platform/sdl/window.hpp"
 
 #include <SDL.h>
 
@@ -19,7 +19,7 @@ TEST(WindowDeathTest, FailedPresentIsFatal)
             start_video();
             Window window = create_window("Druvel", 675, 675);
             present(window); // a working swap is not mistaken for a failed one
-            SDL_GL_MakeCurrent(window.handle, nullptr);
+            SDL_GL_MakeCurrent(window.sdl.handle, nullptr);
             present(window);
             std::_Exit(0);
         },

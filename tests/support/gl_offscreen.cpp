@@ -1,7 +1,7 @@
 #include "gl_offscreen.hpp"
 
 #include "base/fatal.hpp"
-#include "platform/native/window.hpp"
+#include "platform/sdl/window.hpp"
 
 #include <SDL.h>
 
@@ -28,7 +28,7 @@ ProcessContext& process_context()
         made->functions = platform::load_gl();
         return made;
     }();
-    if (SDL_GL_MakeCurrent(context->window.handle, context->window.context) != 0)
+    if (SDL_GL_MakeCurrent(context->window.sdl.handle, context->window.sdl.context) != 0)
         base::fatal(std::string("could not make the test context current: ") + SDL_GetError());
     return *context;
 }

@@ -1,8 +1,8 @@
 // The real output path through SDL's own test drivers: "disk" writes every device buffer to a
 // file, and a driver name that does not exist stands for a system without an output device. Each
 // case runs in a child process of its own, since SDL's audio state lives for the whole process.
-#include "platform/native/audio/audio_output.hpp"
-#include "platform/native/audio/fill_output.hpp"
+#include "platform/sdl/audio/audio_output.hpp"
+#include "platform/sdl/audio/fill_output.hpp"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The command line: nothing plays, --vsync plays in step with the display, --version and --help
 // (or -h) print and end, anything else is an error that names the argument.
-#include "platform/native/command_line.hpp"
-#include "platform/native/controls.hpp"
+#include "platform/desktop/command_line.hpp"
+#include "platform/sdl/controls.hpp"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +34,9 @@ TEST(CommandLine, AcceptedRequests)
 TEST(CommandLine, RejectedArgumentsAreNamed)
 {
     const std::vector<std::vector<const char*>> cases = {
-        {"--verison"}, {"-v"}, {""}, {"room.txt"}, {"--version", "--help"}, {"--help", "extra"},
-        {"--vsync=1"}, {"-vsync"}, {"--VSYNC"}, {"--vsync", "--vsync"}, {"--vsync", "--version"}};
+        {"--verison"},           {"-v"},        {""},       {"room.txt"}, {"--version", "--help"},
+        {"--help", "extra"},     {"--vsync=1"}, {"-vsync"}, {"--VSYNC"},  {"--vsync", "--vsync"},
+        {"--vsync", "--version"}};
     for (const auto& arguments : cases) {
         const auto request = parse_command_line(arguments);
         ASSERT_FALSE(request.has_value()) << arguments.front();
@@ -50,8 +51,9 @@ TEST(CommandLine, VersionAndUsageText)
 {
     EXPECT_EQ(version_text(), std::string("Druvel ") + DRUVEL_TEST_VERSION + "\n");
     const std::string usage = usage_text();
-    for (const std::string& part : {std::string("Usage: druvel"), std::string("--help"),
-                                    std::string("--version"), std::string("--vsync"), std::string("DRUVEL_LOG"), controls_text()})
+    for (const std::string& part :
+         {std::string("Usage: druvel"), std::string("--help"), std::string("--version"),
+          std::string("--vsync"), std::string("DRUVEL_LOG"), controls_text()})
         EXPECT_NE(usage.find(part), std::string::npos) << part;
 }
 

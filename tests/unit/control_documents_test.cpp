@@ -1,7 +1,7 @@
 // Every document that lists the controls lists them as the game's own table does (controls.hpp):
 // each one's block of controls, written out here in that document's form from the table, must
 // stand in the document line for line. A difference names the document and the line.
-#include "platform/native/controls.hpp"
+#include "platform/sdl/controls.hpp"
 
 #include <gtest/gtest.h>
 

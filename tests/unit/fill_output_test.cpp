@@ -1,4 +1,4 @@
-#include "platform/native/audio/fill_output.hpp"
+#include "platform/sdl/audio/fill_output.hpp"
 
 #include "allocation_counter.hpp"
 

@@ -1,4 +1,4 @@
-#include "platform/native/frame_loop.hpp"
+#include "platform/sdl/frame_loop.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Frames in step with the display (--vsync): the refresh period, the request for vertical sync, the
 // check that the driver really waits, the next frame time and what the loop does next, each with
 // an injected clock.
-#include "platform/native/frame_pacing.hpp"
+#include "platform/sdl/frame_pacing.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Fullscreen's arithmetic: where the 675 x 675 picture goes on screens of several sizes, and the
 // cursor's way from the screen into the picture and back, at every kind of scale factor; and
 // which key presses switch to fullscreen and back.
-#include "platform/native/fullscreen.hpp"
+#include "platform/sdl/fullscreen.hpp"
 
 #include <gtest/gtest.h>
 

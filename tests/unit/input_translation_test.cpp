@@ -1,4 +1,4 @@
-#include "platform/native/input_translation.hpp"
+#include "platform/sdl/input_translation.hpp"
 
 #include <gtest/gtest.h>
 

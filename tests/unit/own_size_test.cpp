@@ -1,6 +1,6 @@
 // The window's own size on Wayland against scripted compositors: the game asks for its 675 x 675 at
 // most once for each size the compositor gives, and never answers a refusal with another request.
-#include "platform/native/own_size.hpp"
+#include "platform/sdl/own_size.hpp"
 
 #include <gtest/gtest.h>
 

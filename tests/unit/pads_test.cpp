@@ -3,8 +3,9 @@
 // button and the stick the game uses, and pulling out while a direction is held.
 #include "game/held_directions.hpp"
 #include "game/input_event.hpp"
-#include "platform/native/input_translation.hpp"
-#include "platform/native/pads.hpp"
+#include "platform/sdl/input_records.hpp"
+#include "platform/sdl/input_translation.hpp"
+#include "platform/sdl/pads.hpp"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ using game::PadStick;
 using game::PadUp;
 
 class Pads : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         start_pads();
@@ -70,16 +71,16 @@ protected:
     // The records the game gets from the events waiting now, as the event loop makes them.
     static std::vector<InputEvent> records()
     {
+        const Window window; // no SDL window: controllers need none
         std::vector<InputEvent> made;
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
-            follow_pad_plugging(event);
-            if (auto record = translate(event)) made.push_back(*record);
+            if (auto record = input_record(event, window)) made.push_back(*record);
         }
         return made;
     }
 
-private:
+  private:
     std::vector<int> attached_;
 };
 

@@ -2,7 +2,7 @@
 // the game started with, by any of the ways libraries use; without it each of those ways works
 // (which shows the checks can see a lowered thread). Each case runs in a child process, since the
 // floor cannot be taken away again.
-#include "platform/native/priority_floor.hpp"
+#include "platform/desktop/priority_floor.hpp"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +94,9 @@ TEST_P(PriorityFloorDeathTest, FloorIsTheNiceValueTheGameStartedWith)
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, PriorityFloorDeathTest, testing::ValuesIn(lowering_cases),
-                         [](const testing::TestParamInfo<LoweringCase>& request) { return request.param.name; });
+                         [](const testing::TestParamInfo<LoweringCase>& request) {
+                             return request.param.name;
+                         });
 
 } // namespace
 } // namespace druvel

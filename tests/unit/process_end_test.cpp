@@ -2,7 +2,7 @@
 // that arrives while a fatal error is being reported keeps the failure status; and the terminal's
 // signals end it unless the game was started with them ignored. Each case runs in a child process.
 #include "base/process_end.hpp"
-#include "platform/native/close_watch.hpp"
+#include "platform/desktop/interrupt.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ namespace {
 
 TEST(ProcessEndDeathTest, CloseEndsWithSuccess)
 {
-    EXPECT_EXIT(platform::end_process(), testing::ExitedWithCode(EXIT_SUCCESS), "");
+    EXPECT_EXIT(base::end_after_close(), testing::ExitedWithCode(EXIT_SUCCESS), "");
 }
 
 TEST(ProcessEndDeathTest, CloseDuringAFatalReportKeepsTheFailureStatus)
@@ -45,7 +45,7 @@ TEST(ProcessEndDeathTest, CloseEndsWhileStandardErrorIsBlocked)
             flockfile(stderr);
             std::thread([] {
                 alarm(2); // a close that waits for the lock is ended by SIGALRM instead
-                platform::end_process();
+                base::end_after_close();
             }).join();
         },
         testing::ExitedWithCode(EXIT_SUCCESS), "");

@@ -6,7 +6,7 @@
 #include "game/builtin_rooms.hpp"
 #include "game/render.hpp"
 #include "game/view.hpp"
-#include "platform/native/screen.hpp"
+#include "platform/sdl/screen.hpp"
 #include "test_world.hpp"
 
 #include <fmt/format.h>
@@ -130,14 +130,14 @@ TEST_F(ScreenTest, WindowOfAnotherSizeShowsTheFrameScaled)
         int width;
         int height;
         bool fullscreen;
-    } windows[] = {{1916, 1030, false}, {676, 675, false}, {675, 676, false}, {674, 675, false}, {675, 675, true}};
+    } windows[] = {
+        {1916, 1030, false}, {676, 675, false}, {675, 676, false}, {674, 675, false}, {675, 675, true}};
     for (const auto& size : windows) {
-        SCOPED_TRACE(::testing::Message() << size.width << "x" << size.height
-                                          << (size.fullscreen ? " fullscreen" : " window"));
+        SCOPED_TRACE(::testing::Message()
+                     << size.width << "x" << size.height << (size.fullscreen ? " fullscreen" : " window"));
         Window window;
-        window.fullscreen = size.fullscreen;
-        window.drawable_width = size.width;
-        window.drawable_height = size.height;
+        window.fullscreen.on = size.fullscreen;
+        window.drawable = {size.width, size.height};
         draw_frame(window, game, gl);
         ASSERT_TRUE(window.picture.has_value());
 

@@ -6,7 +6,7 @@
 #include "fake_gl.hpp"
 #include "game/render.hpp"
 #include "game/update.hpp"
-#include "platform/native/frame_loop.hpp"
+#include "platform/sdl/frame_loop.hpp"
 #include "test_world.hpp"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // window functions set none, the code left over from an environment look-up would name a false
 // cause, and the report says instead that Windows gave no reason. Real causes pass unchanged.
 #include "base/windows_api.hpp"
-#include "platform/native/window.hpp"
+#include "platform/sdl/window.hpp"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +32,8 @@ TEST(WindowError, LeftOverEnvironmentCodeIsNotNamedAsTheCause)
 
 TEST(WindowError, RealCausesPassUnchanged)
 {
-    for (const std::string error : {"Couldn't create window: Invalid window handle.",
-                                    "Could not create GLES window surface", ""}) {
+    for (const std::string error :
+         {"Couldn't create window: Invalid window handle.", "Could not create GLES window surface", ""}) {
         EXPECT_EQ(without_stale_cause(error), error);
     }
 }

@@ -15,13 +15,13 @@
 #include "game/update.hpp"
 #include "gl/gl_context.hpp"
 #include "mixer/mixer.hpp"
-#include "platform/native/audio/audio_output.hpp"
-#include "platform/native/frame_loop.hpp"
-#include "platform/native/input_translation.hpp"
-#include "platform/native/logging.hpp"
-#include "platform/native/pads.hpp"
-#include "platform/native/screen.hpp"
-#include "platform/native/window.hpp"
+#include "platform/sdl/audio/audio_output.hpp"
+#include "platform/sdl/frame_loop.hpp"
+#include "platform/sdl/input_records.hpp"
+#include "platform/sdl/logging.hpp"
+#include "platform/sdl/pads.hpp"
+#include "platform/sdl/screen.hpp"
+#include "platform/sdl/window.hpp"
 
 #include <SDL.h>
 #include <emscripten/emscripten.h>
@@ -51,8 +51,8 @@ void run_page_frame(void* arg)
     Loop& loop = *static_cast<Loop*>(arg);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        follow_pad_plugging(event);
-        if (std::optional<game::InputEvent> record = translate(event)) loop.new_input.push_back(*record);
+        if (std::optional<game::InputEvent> record = input_record(event, loop.window))
+            loop.new_input.push_back(*record);
     }
     run_frame(loop, Clock::now());
 }
@@ -62,7 +62,7 @@ void load()
     init_logging();
     start_video();
     start_pads();
-    Window window = create_window("Druvel", base::window_size, base::window_size);
+    Window window = create_window("Druvel", base::window_size, base::window_size, WindowPlace::PageCanvas);
     gl::GlContext gl{load_gl()};
     auto mixer = std::make_shared<mixer::Mixer>();
     game::Game game = game::new_game(gl, mixer, game::load_content());

@@ -1,0 +1,38 @@
+#include "base/console.hpp"
+#include "base/fatal.hpp"
+#include "base/window_size.hpp"
+#include "platform/desktop/command_line.hpp"
+#include "platform/desktop/run.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+
+// On Windows SDL supplies the program's entry (WinMain for the windowed program) and calls this
+// main under the name SDL_main; elsewhere it changes nothing.
+#include <SDL_main.h>
+
+int main(int argc, char** argv)
+{
+    // --version, --help and a wrong argument answer on the console the game was started from.
+    druvel::base::use_parent_console();
+    using druvel::platform::CommandLineRequest;
+    const auto request = druvel::platform::parse_command_line(std::span<const char* const>(
+        argv + (argc > 0 ? 1 : 0), static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)));
+    if (!request) druvel::base::fatal(request.error() + "\n\n" + druvel::platform::usage_text());
+    switch (*request) {
+    case CommandLineRequest::PrintVersion:
+        druvel::base::write_to(stdout, druvel::platform::version_text());
+        return EXIT_SUCCESS;
+    case CommandLineRequest::PrintUsage:
+        druvel::base::write_to(stdout, druvel::platform::usage_text());
+        return EXIT_SUCCESS;
+    case CommandLineRequest::Play:
+    case CommandLineRequest::PlayWithVsync:
+        break;
+    }
+    using druvel::platform::FrameRate;
+    druvel::platform::run("Druvel", druvel::base::window_size, druvel::base::window_size,
+                          *request == CommandLineRequest::PlayWithVsync ? FrameRate::InStepWithDisplay
+                                                                        : FrameRate::AsManyAsPossible);
+}

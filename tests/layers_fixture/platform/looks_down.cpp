@@ -1,4 +1,0 @@
-// The platform layer, the top one, may include every layer: no offence.
-#include <game/update.hpp>
-#include "game/render.hpp"
-#include <spdlog/spdlog.h>
