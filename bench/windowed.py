@@ -26,7 +26,6 @@ from harness import Game, Sway, Tools, Xvfb, differing_pixels, x_server  # noqa:
 from harness.rooms import blue_room  # noqa: E402
 
 QUIET = {"SDL_AUDIODRIVER": "dummy"}
-ROUND_KINDS = 3  # the programs or kinds each round turns through
 
 
 def summary(numbers):

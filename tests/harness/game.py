@@ -24,6 +24,12 @@ class Closed:
     process_ms: int
     window_ms: int | None = None
 
+    @classmethod
+    def printed_by_tool(cls, printed):
+        """What a timed close tool printed: the process's milliseconds, then, with --window-time,
+        the window's."""
+        return cls(int(printed[0]), int(printed[1]) if len(printed) > 1 else None)
+
 
 def environment_for(changes):
     """This process's environment with `changes` applied: a value of None takes the name away."""
@@ -191,8 +197,7 @@ class Game:
             raise Failure(f"the close request failed with status {status} ({UNKNOWABLE}: whether the game "
                           f"ended cannot be told)")
         self.ends_with_success("a close request", timeout=5)
-        window_ms = int(printed[1]) if len(printed) > 1 else None
-        return Closed(int(printed[0]), window_ms)
+        return Closed.printed_by_tool(printed)
 
     def close_untimed(self, window):
         """Sends the close request and requires the game to end with status 0 (within 20 s)."""

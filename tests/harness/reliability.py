@@ -21,7 +21,7 @@ import tempfile
 import time
 from pathlib import Path
 
-from .game import OUTLIVED, Game
+from .game import OUTLIVED, Closed, Game
 from .load import load
 from .pictures import speaker_point
 from .sound import Sound
@@ -92,8 +92,11 @@ class Trace:
 
     def stop(self, game):
         """Stops the trace once the game has ended (or after 10 s)."""
+        game.has_ended(10)
+        self._end_recording()
+
+    def _end_recording(self):
         if self.process is not None:
-            game.has_ended(10)
             self.process.send_signal(2)
             self.process.wait()
             self.process = None
@@ -105,9 +108,7 @@ class Trace:
                               input=script.stdout, capture_output=True, text=True).stdout.strip()
 
     def __exit__(self, *exception):
-        if self.process is not None:
-            self.process.send_signal(2)
-            self.process.wait()
+        self._end_recording()
 
 
 def window_system(tools, work_dir):
@@ -160,13 +161,13 @@ def close_tries(tools, tries, environment):
                         f"the close request failed with status {status}"
                     report.record(f"try {attempt}: {what} (backtraces in {path})")
                     continue
-                process_ms = int(printed[0])
-                window_ms = int(printed[1]) if len(printed) > 1 else -1
+                closed = Closed.printed_by_tool(printed)
+                process_ms = closed.process_ms
                 exit_status = game.wait_for_end(20)
                 process_times.append(process_ms)
-                if window_ms != -1:
-                    window_times.append(window_ms)
-                window_text = window_ms if window_ms != -1 else "?"
+                if closed.window_ms is not None:
+                    window_times.append(closed.window_ms)
+                window_text = closed.window_ms if closed.window_ms is not None else "?"
                 if exit_status != 0:
                     late += 1
                     report.record(f"try {attempt}: ended with status {exit_status}")
