@@ -63,6 +63,19 @@ bool HeldDirections::right() const
            });
 }
 
+void HeldDirections::add_to(base::FnvHash& hash) const
+{
+    for (const bool held : {letter_left_, letter_right_, arrow_left_, arrow_right_})
+        hash.add(held);
+    for (const Pad& slot : pads_) {
+        hash.add(slot.id);
+        hash.add(slot.in_use);
+        hash.add(slot.dpad_left);
+        hash.add(slot.dpad_right);
+        hash.add(slot.stick_x);
+    }
+}
+
 HeldDirections::Pad* HeldDirections::pad(PadId id, bool take)
 {
     const auto found = std::ranges::find_if(pads_, [&](const Pad& pad) { return pad.in_use && pad.id == id; });

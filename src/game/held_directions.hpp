@@ -4,6 +4,7 @@
 // holds the direction, and a controller that is unplugged lets go of all it held.
 #pragma once
 
+#include "base/fnv_hash.hpp"
 #include "game/input_event.hpp"
 
 #include <array>
@@ -22,6 +23,9 @@ public:
 
     bool left() const;
     bool right() const;
+
+    // Everything held, for the hash of a run's state.
+    void add_to(base::FnvHash& hash) const;
 
 private:
     struct Pad {

@@ -2,16 +2,13 @@
 
 #include "game/portable_math.hpp"
 #include "game/time_step.hpp"
+#include "game/tuning.hpp"
 
 namespace druvel::game {
 
-namespace {
-
-constexpr float drag = 0.9f; // velocity kept per step
-constexpr float radians_per_degree = 0.017453292f;
-constexpr float scatter = 0.25f; // cells
-
-} // namespace
+using tuning::dust_drag;
+using tuning::dust_scatter;
+using tuning::radians_per_degree;
 
 std::vector<Particle> particle_list()
 {
@@ -27,8 +24,8 @@ void advance_particles(std::vector<Particle>& particles)
         Particle& p = particles[i];
         p.x = p.x + p.vx * dt;
         p.y = p.y + p.vy * dt;
-        p.vx = p.vx * drag;
-        p.vy = p.vy * drag;
+        p.vx = p.vx * dust_drag;
+        p.vy = p.vy * dust_drag;
         p.age = p.age + dt;
         if (p.age >= particle_lifetime) {
             // The last mote has been advanced already, so it can take this place.
@@ -42,7 +39,7 @@ void emit_particle(std::vector<Particle>& particles, Rng& rng, Vec2 feet, float 
 {
     const float angle = uniform(rng, 45.0f, 135.0f) * radians_per_degree;
     const float speed = uniform(rng, 0.0f, max_speed);
-    const float offset = uniform(rng, -scatter, scatter);
+    const float offset = uniform(rng, -dust_scatter, dust_scatter);
     particles.push_back(
         {feet.x + offset, feet.y, portable_cos(angle) * speed, portable_sin(angle) * speed, 0.0f});
 }

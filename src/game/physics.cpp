@@ -2,6 +2,7 @@
 
 #include "base/fatal.hpp"
 #include "game/time_step.hpp"
+#include "game/tuning.hpp"
 
 #include <algorithm>
 #include <array>
@@ -14,14 +15,7 @@ namespace druvel::game {
 
 namespace {
 
-// The search box is smaller than the hitbox, so that a hitbox exactly touching a cell border does
-// not overlap the cell: 0.0001 in from the sides and the bottom, 0.0019 below the top.
-constexpr float search_inset = 0.0001f;
-constexpr float search_shrink_width = 0.0002f;
-constexpr float search_shrink_height = 0.002f;
-
-// A magnitude larger than any push.
-constexpr float no_push = 9999.0f;
+using namespace tuning;
 
 // The hitbox is smaller than a cell in both directions, so it overlaps at most 2 by 2 cells.
 constexpr std::size_t max_candidates = 4 * 4;

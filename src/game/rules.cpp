@@ -2,6 +2,7 @@
 
 #include "game/physics.hpp"
 #include "game/time_step.hpp"
+#include "game/tuning.hpp"
 
 #include <algorithm>
 #include <cassert>
@@ -11,10 +12,7 @@ namespace druvel::game {
 
 namespace {
 
-constexpr float dust_interval = 0.025f; // seconds of walking per walking mote
-constexpr float walk_dust_speed = 1.0f;
-constexpr float land_dust_speed = 2.0f;
-constexpr int land_dust_count = 10;
+using namespace tuning;
 constexpr float stop_volume = 0.5f;
 
 // Clears the walking loop's looping flag so that it runs out, and forgets it.

@@ -5,6 +5,7 @@
 #include "game/physics.hpp"
 #include "game/rules.hpp"
 #include "game/time_step.hpp"
+#include "game/tuning.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -14,16 +15,7 @@ namespace druvel::game {
 
 namespace {
 
-constexpr float walk_cycle = 0.5f; // seconds
-constexpr float air_acceleration = 25.0f;
-constexpr float ground_acceleration = 100.0f;
-constexpr float ground_friction = -15.0f; // per second: the speed drops to 0.75 of itself per step
-constexpr float max_speed_x = 6.0f;
-constexpr float max_speed_y = 15.0f;
-constexpr float jump_window = 0.05f; // a press counts for this long
-constexpr float coyote_time = 0.1f;  // a jump is still allowed this long after leaving the ground
-constexpr float jump_speed = 11.5f;
-constexpr float gravity_per_step = 0.5f; // 30 cells/s², taken off whole each step
+using namespace tuning;
 
 void apply_input(Game& game, const InputEvent& event)
 {

@@ -1,5 +1,5 @@
 // Decoding a PNG held in memory (any of its colour types and depths) into 8-bit RGBA pixels,
-// rows top first, through libpng's simplified API.
+// rows top first, and encoding such pixels again, through libpng's simplified API.
 #pragma once
 
 #include <cstdint>
@@ -18,5 +18,8 @@ struct RgbaImage {
 
 // Fails with libpng's own message when the bytes are not a PNG it can decode.
 std::expected<RgbaImage, std::string> decode_png(std::span<const std::uint8_t> encoded);
+
+// The image as a PNG file's bytes (8-bit RGBA), or libpng's message when it cannot encode it.
+std::expected<std::vector<std::uint8_t>, std::string> encode_png(const RgbaImage& image);
 
 } // namespace druvel::graphics

@@ -50,7 +50,7 @@ class Game:
     background job or a program under nohup has it."""
 
     def __init__(self, program, display=None, arguments=(), environment=None, sound=None,
-                 work_dir=None, sigint_ignored=False, launcher=()):
+                 work_dir=None, sigint_ignored=False, launcher=(), preexec=None):
         self.display = display
         self.work_dir = Path(tempfile.mkdtemp(prefix="game.", dir=work_dir))
         changes = {"DISPLAY": None, "WAYLAND_DISPLAY": None}
@@ -62,6 +62,7 @@ class Game:
         self.command = [*launcher, program, *arguments]
         self.env = environment_for(changes)
         self.sigint = signal.SIG_IGN if sigint_ignored else signal.SIG_DFL
+        self.preexec = preexec  # run in the child before the program starts (limits, say)
         self.process = None
         self.pidfd = None
         self.status = None
@@ -75,11 +76,17 @@ class Game:
         return self.work_dir / "stderr"
 
     def __enter__(self):
-        sigint = self.sigint
+        sigint, preexec = self.sigint, self.preexec
+
+        def before_start():
+            signal.signal(signal.SIGINT, sigint)
+            if preexec is not None:
+                preexec()
+
         with open(self.stdout_path, "w") as out, open(self.stderr_path, "w") as err:
             self.process = subprocess.Popen(self.command, env=self.env, stdin=subprocess.DEVNULL,
                                             stdout=out, stderr=err,
-                                            preexec_fn=lambda: signal.signal(signal.SIGINT, sigint))
+                                            preexec_fn=before_start)
         self.pidfd = os.pidfd_open(self.process.pid)
         return self
 

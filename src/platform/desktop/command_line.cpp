@@ -3,17 +3,69 @@
 #include "platform/sdl/controls.hpp"
 #include "platform/sdl/logging.hpp"
 
+#include <algorithm>
+#include <vector>
+
 namespace druvel::platform {
 
-std::expected<CommandLineRequest, std::string> parse_command_line(std::span<const char* const> arguments)
+namespace {
+
+std::unexpected<std::string> wrong(std::string message)
 {
-    if (arguments.empty()) return CommandLineRequest::Play;
-    const std::string_view first = arguments.front();
-    if (arguments.size() > 1) return std::unexpected("too many arguments: the game takes one option at most");
-    if (first == "--vsync") return CommandLineRequest::PlayWithVsync;
-    if (first == "--version") return CommandLineRequest::PrintVersion;
-    if (first == "--help" || first == "-h") return CommandLineRequest::PrintUsage;
-    return std::unexpected("unknown argument \"" + std::string(first) + "\"");
+    return std::unexpected(std::move(message));
+}
+
+std::string quoted(std::string_view argument)
+{
+    return "\"" + std::string(argument) + "\"";
+}
+
+} // namespace
+
+std::expected<CommandLine, std::string> parse_command_line(std::span<const char* const> arguments)
+{
+    CommandLine line;
+    if (arguments.size() == 1) {
+        const std::string_view only = arguments.front();
+        if (only == "--version") return CommandLine{.request = CommandLineRequest::PrintVersion, .play = {}};
+        if (only == "--help" || only == "-h") return CommandLine{.request = CommandLineRequest::PrintUsage, .play = {}};
+    }
+
+    PlayOptions& play = line.play;
+    std::vector<std::string_view> seen;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (std::ranges::find(seen, argument) != seen.end()) return wrong(quoted(argument) + " is given twice");
+        seen.push_back(argument);
+        // The file name after an option that takes one.
+        const auto file_after = [&](std::string& into) -> bool {
+            if (i + 1 >= arguments.size() || std::string_view(arguments[i + 1]).empty() ||
+                std::string_view(arguments[i + 1]).starts_with("--"))
+                return false;
+            into = arguments[++i];
+            return true;
+        };
+        if (argument == "--vsync") {
+            play.vsync = true;
+        } else if (argument == "--check") {
+            play.check = true;
+        } else if (argument == "--record" || argument == "--replay" || argument == "--last-frame") {
+            std::string& file = argument == "--record" ? play.record
+                                : argument == "--replay" ? play.replay
+                                                         : play.last_frame;
+            if (!file_after(file)) return wrong(quoted(argument) + " needs a file name after it");
+        } else if (argument == "--version" || argument == "--help" || argument == "-h") {
+            return wrong(quoted(argument) + " takes no other arguments");
+        } else {
+            return wrong("unknown argument " + quoted(argument));
+        }
+    }
+    if (!play.record.empty() && !play.replay.empty())
+        return wrong("\"--record\" and \"--replay\" cannot be used together");
+    if (play.check && play.replay.empty()) return wrong("\"--check\" needs \"--replay FILE\"");
+    if (play.check && play.vsync) return wrong("\"--check\" draws no frames to pace: \"--vsync\" has no use with it");
+    if (!play.last_frame.empty() && !play.check) return wrong("\"--last-frame\" needs \"--check\"");
+    return line;
 }
 
 std::string version_text()
@@ -23,7 +75,9 @@ std::string version_text()
 
 std::string usage_text()
 {
-    return std::string("Usage: druvel [--vsync | --help | --version]\n"
+    return std::string("Usage: druvel [--vsync] [--record FILE | --replay FILE]\n"
+                       "       druvel --replay FILE --check [--last-frame PICTURE]\n"
+                       "       druvel --help | --version\n"
                        "\n"
                        "A small platformer about going deeper: walk into a coloured block, or stand on\n"
                        "it, to go into the room of its colour. Close the window to quit.\n"
@@ -31,11 +85,18 @@ std::string usage_text()
            controls_text() +
            "\n"
            "Options:\n"
-           "  --vsync     draw no more frames than the display shows, and none while the\n"
-           "              window is hidden or minimised (by default the game draws as many\n"
-           "              frames as it can)\n"
-           "  --help, -h  show this help and exit\n"
-           "  --version   show the version and exit\n"
+           "  --vsync               draw no more frames than the display shows, and none while the\n"
+           "                        window is hidden or minimised (by default the game draws as many\n"
+           "                        frames as it can)\n"
+           "  --record FILE         record the run into FILE as it is played (a replay)\n"
+           "  --replay FILE         watch the run recorded in FILE, then play on from where it\n"
+           "                        ends; a replay dropped on the window plays too\n"
+           "  --check               with --replay: run the whole replay at once, without a window\n"
+           "                        or sound, and print its steps, room, position and state hash\n"
+           "  --last-frame PICTURE  with --check: draw the run's last frame, offscreen, into the\n"
+           "                        PNG file PICTURE\n"
+           "  --help, -h            show this help and exit\n"
+           "  --version             show the version and exit\n"
            "\n"
            "Environment:\n"
            "  " +

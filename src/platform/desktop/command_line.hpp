@@ -1,5 +1,6 @@
-// What the game's command line may ask for: nothing (play), play in step with the display, its
-// version or a short usage.
+// What the game's command line may ask for: play (in step with the display, recording the run,
+// or watching a recorded run first), check a recorded run without a window, its version or a
+// short usage.
 #pragma once
 
 #include <expected>
@@ -10,15 +11,29 @@
 namespace druvel::platform {
 
 enum class CommandLineRequest {
-    Play,          // frames as fast as the machine draws them
-    PlayWithVsync, // frames no faster than the display shows them, none while the window is hidden
+    Play,
     PrintVersion,
     PrintUsage,
 };
 
-// The request made by the arguments after the program's name, or a message naming what is wrong
-// with them.
-std::expected<CommandLineRequest, std::string> parse_command_line(std::span<const char* const> arguments);
+struct PlayOptions {
+    bool vsync = false;      // frames no faster than the display shows them, none while hidden
+    std::string record;      // the file the run is recorded to; empty: none
+    std::string replay;      // the file whose run plays first; empty: none
+    bool check = false;      // runs the replay at once, without a window, and prints where it ends
+    std::string last_frame;  // with check: the PNG file the run's last frame is drawn into
+    friend bool operator==(const PlayOptions&, const PlayOptions&) = default;
+};
+
+struct CommandLine {
+    CommandLineRequest request = CommandLineRequest::Play;
+    PlayOptions play;
+    friend bool operator==(const CommandLine&, const CommandLine&) = default;
+};
+
+// What the arguments after the program's name ask for, or a message naming what is wrong with
+// them.
+std::expected<CommandLine, std::string> parse_command_line(std::span<const char* const> arguments);
 
 // "Druvel <version>", the version of the build, and a line break.
 std::string version_text();

@@ -2,6 +2,7 @@
 #include "base/fatal.hpp"
 #include "base/window_size.hpp"
 #include "platform/desktop/command_line.hpp"
+#include "platform/desktop/replays.hpp"
 #include "platform/desktop/run.hpp"
 
 #include <cstdio>
@@ -17,10 +18,10 @@ int main(int argc, char** argv)
     // --version, --help and a wrong argument answer on the console the game was started from.
     druvel::base::use_parent_console();
     using druvel::platform::CommandLineRequest;
-    const auto request = druvel::platform::parse_command_line(std::span<const char* const>(
+    const auto line = druvel::platform::parse_command_line(std::span<const char* const>(
         argv + (argc > 0 ? 1 : 0), static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)));
-    if (!request) druvel::base::fatal(request.error() + "\n\n" + druvel::platform::usage_text());
-    switch (*request) {
+    if (!line) druvel::base::fatal(line.error() + "\n\n" + druvel::platform::usage_text());
+    switch (line->request) {
     case CommandLineRequest::PrintVersion:
         druvel::base::write_to(stdout, druvel::platform::version_text());
         return EXIT_SUCCESS;
@@ -28,11 +29,8 @@ int main(int argc, char** argv)
         druvel::base::write_to(stdout, druvel::platform::usage_text());
         return EXIT_SUCCESS;
     case CommandLineRequest::Play:
-    case CommandLineRequest::PlayWithVsync:
         break;
     }
-    using druvel::platform::FrameRate;
-    druvel::platform::run("Druvel", druvel::base::window_size, druvel::base::window_size,
-                          *request == CommandLineRequest::PlayWithVsync ? FrameRate::InStepWithDisplay
-                                                                        : FrameRate::AsManyAsPossible);
+    if (line->play.check) druvel::platform::check_replay(line->play);
+    druvel::platform::run("Druvel", druvel::base::window_size, druvel::base::window_size, line->play);
 }

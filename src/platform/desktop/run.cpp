@@ -4,12 +4,14 @@
 #include "base/process_end.hpp"
 #include "game/new_game.hpp"
 #include "game/render.hpp"
+#include "game/replay_run.hpp"
 #include "game/update.hpp"
 #include "gl/gl_context.hpp"
 #include "mixer/mixer.hpp"
 #include "platform/desktop/close_watch.hpp"
 #include "platform/desktop/interrupt.hpp"
 #include "platform/desktop/priority_floor.hpp"
+#include "platform/desktop/replays.hpp"
 #include "platform/sdl/audio/audio_output.hpp"
 #include "platform/sdl/frame_loop.hpp"
 #include "platform/sdl/frame_pacing.hpp"
@@ -57,6 +59,27 @@ void name_the_window_class()
 #endif
 }
 
+// A replay dropped on the window plays from the start of a run, whatever the player was doing.
+// One that cannot be played is reported in the log, and the game goes on as it was.
+template <class Loop> void play_dropped_replay(Loop& loop, char* file)
+{
+    const std::string name = file;
+    SDL_free(file);
+    if (loop.steps.recording()) {
+        native_log().warn("The run is being recorded: replay \"{}\" is not played", name);
+        return;
+    }
+    auto replay = load_replay(name);
+    if (!replay) {
+        native_log().error("{}", replay.error());
+        return;
+    }
+    native_log().info("Playing replay \"{}\": {} steps", name, replay->step_count);
+    game::restart_run(loop.game);
+    loop.pending_input.clear();
+    loop.steps.play(std::move(*replay));
+}
+
 template <class Loop> void handle_event(Loop& loop, const SDL_Event& event, bool& exit_requested)
 {
     if (event.type == SDL_QUIT) {
@@ -78,6 +101,10 @@ template <class Loop> void handle_event(Loop& loop, const SDL_Event& event, bool
         default:
             break;
         }
+        return;
+    }
+    if (event.type == SDL_DROPFILE) {
+        play_dropped_replay(loop, event.drop.file);
         return;
     }
     if (toggles_fullscreen(event)) toggle_fullscreen(loop.window.sdl.handle, loop.window.fullscreen);
@@ -155,7 +182,7 @@ FramePacer start_pacing_with_display(const Window& window, Clock::time_point now
 
 } // namespace
 
-void run(std::string_view title, std::uint32_t width, std::uint32_t height, FrameRate frame_rate)
+void run(std::string_view title, std::uint32_t width, std::uint32_t height, const PlayOptions& options)
 {
     init_logging();
     // Before any library starts a thread: none of them may run below the game's priority, or the
@@ -172,6 +199,13 @@ void run(std::string_view title, std::uint32_t width, std::uint32_t height, Fram
 
     // Decoding the sounds and sprites needs no window: it runs while the window and its context
     // come up, which takes most of start-up.
+    // Before the window opens: a replay that cannot be played or a recording that cannot be made
+    // ends the game with the reason.
+    std::optional<game::Replay> replay;
+    if (!options.replay.empty()) replay = base::value_or_fatal(load_replay(options.replay));
+    std::unique_ptr<Recording> recording;
+    if (!options.record.empty()) recording = base::value_or_fatal(Recording::start(options.record));
+
     std::future<game::GameContent> content = start_loading_content();
     start_video();
     start_pads();
@@ -191,7 +225,10 @@ void run(std::string_view title, std::uint32_t width, std::uint32_t height, Fram
     // first frame.
     FrameLoop<Window, game::Game, gl::GlContext> loop{
         .window = window, .last_frame = Clock::now(), .game = std::move(game), .gl = std::move(gl)};
-    if (frame_rate == FrameRate::InStepWithDisplay)
+    if (replay) loop.steps.play(std::move(*replay));
+    // Kept until the process ends, which it does without destructors.
+    loop.steps.record_to(recording.release());
+    if (options.vsync)
         run_paced_event_loop(loop, start_pacing_with_display(loop.window, loop.last_frame));
     run_event_loop(loop);
 }

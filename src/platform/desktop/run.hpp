@@ -2,16 +2,17 @@
 // audio thread, the game, and then the frame loop until the window is closed.
 #pragma once
 
+#include "platform/desktop/command_line.hpp"
+
 #include <cstdint>
 #include <string_view>
 
 namespace druvel::platform {
 
-// How often frames are drawn: as many as the machine can draw, or in step with the display and
-// none while the window is hidden (`--vsync`, see frame_pacing.hpp).
-enum class FrameRate { AsManyAsPossible, InStepWithDisplay };
-
-[[noreturn]] void run(std::string_view title, std::uint32_t width, std::uint32_t height,
-                      FrameRate frame_rate);
+// Plays as `options` ask: frames as many as the machine can draw, or in step with the display and
+// none while the window is hidden (`--vsync`, see frame_pacing.hpp); the run recorded to a file,
+// or a recorded run played first. A recording that cannot be made or a replay that cannot be
+// played is fatal before the window opens.
+[[noreturn]] void run(std::string_view title, std::uint32_t width, std::uint32_t height, const PlayOptions& options);
 
 } // namespace druvel::platform

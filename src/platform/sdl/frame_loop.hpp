@@ -10,6 +10,7 @@
 
 #include "game/input_event.hpp"
 #include "game/time_step.hpp"
+#include "platform/sdl/step_input.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -40,6 +41,7 @@ template <class Window, class Game, class Gl> struct FrameLoop {
     Game game;
     float accumulator = 0.0f; // real time not yet simulated, seconds
     Gl gl;
+    StepInput steps{}; // the player's records, or a replay's; and a recording, if any
 };
 
 // Elapsed real time as seconds in f32, counted in whole microseconds (anything finer is dropped).
@@ -62,7 +64,7 @@ void run_frame(FrameLoop<Window, Game, Gl>& loop, Clock::time_point now)
     loop.accumulator = std::min(loop.accumulator + dt, accumulator_cap_seconds);
     while (loop.accumulator > step_seconds) {
         // The first due step takes every record not yet consumed; the others get none.
-        update(loop.game, std::span<const game::InputEvent>(loop.pending_input));
+        update(loop.game, loop.steps.next_step(loop.pending_input));
         loop.accumulator = loop.accumulator + negative_step_seconds;
         loop.pending_input.clear();
     }

@@ -1,0 +1,391 @@
+#include "game/replay_file.hpp"
+
+#include "base/overloaded.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <variant>
+
+namespace druvel::game {
+
+namespace {
+
+constexpr std::string_view tag = "DRUVELRP";
+constexpr std::size_t max_version_text = 64;
+constexpr std::uint8_t last_key = static_cast<std::uint8_t>(Key::Down);
+constexpr std::uint8_t last_mouse_tag = static_cast<std::uint8_t>(MouseButton::Tag::Other);
+constexpr std::uint8_t last_pad_button = static_cast<std::uint8_t>(PadButton::DpadRight);
+
+// --- writing ---
+
+void put_u16(std::vector<std::uint8_t>& out, std::uint16_t value)
+{
+    out.push_back(static_cast<std::uint8_t>(value));
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void put_u64(std::vector<std::uint8_t>& out, std::uint64_t value)
+{
+    for (int i = 0; i < 8; ++i, value >>= 8)
+        out.push_back(static_cast<std::uint8_t>(value));
+}
+
+void put_varint(std::vector<std::uint8_t>& out, std::uint64_t value)
+{
+    while (value >= 0x80) {
+        out.push_back(static_cast<std::uint8_t>(value | 0x80));
+        value >>= 7;
+    }
+    out.push_back(static_cast<std::uint8_t>(value));
+}
+
+void put_float(std::vector<std::uint8_t>& out, float value)
+{
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+}
+
+void put_pad(std::vector<std::uint8_t>& out, PadId pad)
+{
+    const auto value = static_cast<std::uint32_t>(pad);
+    put_varint(out, (value << 1) ^ static_cast<std::uint32_t>(pad < 0 ? 0xffffffffu : 0u));
+}
+
+void put_button(std::vector<std::uint8_t>& out, MouseButton button)
+{
+    out.push_back(static_cast<std::uint8_t>(button.tag));
+    out.push_back(button.number);
+}
+
+// A key record is one byte: the key for a press, key_up_base + the key for a release. Every other
+// record is long_record_base + its tag, then its fields.
+constexpr std::uint8_t key_up_base = 0x40;
+constexpr std::uint8_t long_record_base = 0x80;
+
+void put_record(std::vector<std::uint8_t>& out, const InputEvent& record)
+{
+    if (const auto* down = std::get_if<KeyDown>(&record)) {
+        out.push_back(static_cast<std::uint8_t>(down->key));
+        return;
+    }
+    if (const auto* up = std::get_if<KeyUp>(&record)) {
+        out.push_back(static_cast<std::uint8_t>(key_up_base + static_cast<std::uint8_t>(up->key)));
+        return;
+    }
+    out.push_back(static_cast<std::uint8_t>(long_record_base + record.index()));
+    std::visit(base::Overloaded{
+                   [](KeyDown) {},
+                   [](KeyUp) {},
+                   [&](MouseDown r) { put_button(out, r.button); },
+                   [&](MouseUp r) { put_button(out, r.button); },
+                   [&](MouseMove r) {
+                       put_float(out, r.x);
+                       put_float(out, r.y);
+                   },
+                   [&](MouseWheel r) {
+                       put_float(out, r.dx);
+                       put_float(out, r.dy);
+                   },
+                   [&](PadDown r) {
+                       put_pad(out, r.pad);
+                       out.push_back(static_cast<std::uint8_t>(r.button));
+                   },
+                   [&](PadUp r) {
+                       put_pad(out, r.pad);
+                       out.push_back(static_cast<std::uint8_t>(r.button));
+                   },
+                   [&](PadStick r) {
+                       put_pad(out, r.pad);
+                       put_float(out, r.x);
+                   },
+                   [&](PadGone r) { put_pad(out, r.pad); },
+               },
+               record);
+}
+
+// --- reading ---
+
+// The bytes not yet read, and what went wrong first. Every read after a failure gives 0.
+class Reader {
+  public:
+    explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+    bool at_end() const { return bytes_.empty(); }
+    std::size_t left() const { return bytes_.size(); }
+
+    std::optional<std::span<const std::uint8_t>> take(std::size_t count)
+    {
+        if (bytes_.size() < count) return std::nullopt;
+        const auto taken = bytes_.first(count);
+        bytes_ = bytes_.subspan(count);
+        return taken;
+    }
+
+    std::optional<std::uint8_t> byte()
+    {
+        const auto taken = take(1);
+        if (!taken) return std::nullopt;
+        return (*taken)[0];
+    }
+
+    std::optional<std::uint64_t> little_endian(std::size_t size)
+    {
+        const auto taken = take(size);
+        if (!taken) return std::nullopt;
+        std::uint64_t value = 0;
+        for (std::size_t i = size; i-- > 0;)
+            value = (value << 8) | (*taken)[i];
+        return value;
+    }
+
+    // A varint of at most 64 bits; `too_long` tells a number with too many digits from the end
+    // of the file.
+    std::optional<std::uint64_t> varint(bool& too_long)
+    {
+        std::uint64_t value = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            const auto next = byte();
+            if (!next) return std::nullopt;
+            value |= static_cast<std::uint64_t>(*next & 0x7f) << shift;
+            if ((*next & 0x80) == 0) return value;
+        }
+        too_long = true;
+        return std::nullopt;
+    }
+
+  private:
+    std::span<const std::uint8_t> bytes_;
+};
+
+std::unexpected<std::string> fail(std::string message)
+{
+    return std::unexpected(std::move(message));
+}
+
+std::string at_step(std::uint64_t step)
+{
+    return "step " + std::to_string(step) + ": ";
+}
+
+// One record of step `step`, or what is wrong with it.
+std::expected<InputEvent, std::string> read_record(Reader& in, std::uint64_t step)
+{
+    const std::string where = at_step(step);
+    const std::string ends = where + "the file ends inside a record (it is cut short)";
+    const auto kind = in.byte();
+    if (!kind) return fail(ends);
+
+    const auto mouse_button = [&]() -> std::expected<MouseButton, std::string> {
+        const auto tag_byte = in.byte();
+        const auto number = in.byte();
+        if (!tag_byte || !number) return fail(ends);
+        if (*tag_byte > last_mouse_tag)
+            return fail(where + "a mouse button record holds button kind " + std::to_string(*tag_byte) +
+                        ", which the game does not know");
+        return MouseButton{static_cast<MouseButton::Tag>(*tag_byte), *number};
+    };
+    const auto number = [&]() -> std::expected<float, std::string> {
+        const auto bits = in.little_endian(4);
+        if (!bits) return fail(ends);
+        const auto value = std::bit_cast<float>(static_cast<std::uint32_t>(*bits));
+        if (!std::isfinite(value)) return fail(where + "a record holds a number that is not finite");
+        return value;
+    };
+    const auto pad = [&]() -> std::expected<PadId, std::string> {
+        bool too_long = false;
+        const auto value = in.varint(too_long);
+        if (!value) return fail(too_long ? where + "a controller's id has too many digits" : ends);
+        if (*value > 0xffffffffu) return fail(where + "a controller's id is out of range");
+        const auto zigzag = static_cast<std::uint32_t>(*value);
+        return static_cast<PadId>((zigzag >> 1) ^ (0u - (zigzag & 1u)));
+    };
+    const auto pad_button = [&]() -> std::expected<PadButton, std::string> {
+        const auto value = in.byte();
+        if (!value) return fail(ends);
+        if (*value > last_pad_button)
+            return fail(where + "a controller record holds button " + std::to_string(*value) +
+                        ", which the game does not know");
+        return static_cast<PadButton>(*value);
+    };
+
+    // Builds the record from its fields, passing the first error on.
+    const auto make = [](auto build, auto... fields) -> std::expected<InputEvent, std::string> {
+        std::optional<std::string> error;
+        const auto check = [&](const auto& field) {
+            if (!field && !error) error = field.error();
+            return static_cast<bool>(field);
+        };
+        if (!(check(fields) & ...)) return fail(*error);
+        return InputEvent{build(*fields...)};
+    };
+
+    if (*kind < long_record_base) {
+        const bool down = *kind < key_up_base;
+        const std::uint8_t key = down ? *kind : static_cast<std::uint8_t>(*kind - key_up_base);
+        if (key > last_key)
+            return fail(where + "a key record holds key " + std::to_string(key) + ", which the game does not know");
+        if (down) return InputEvent{KeyDown{static_cast<Key>(key)}};
+        return InputEvent{KeyUp{static_cast<Key>(key)}};
+    }
+    switch (*kind - long_record_base) {
+    case 2: return make([](MouseButton b) { return MouseDown{b}; }, mouse_button());
+    case 3: return make([](MouseButton b) { return MouseUp{b}; }, mouse_button());
+    case 4: {
+        const auto x = number();
+        return make([](float xv, float yv) { return MouseMove{xv, yv}; }, x, number());
+    }
+    case 5: {
+        const auto dx = number();
+        return make([](float xv, float yv) { return MouseWheel{xv, yv}; }, dx, number());
+    }
+    case 6: {
+        const auto id = pad();
+        return make([](PadId p, PadButton b) { return PadDown{p, b}; }, id, pad_button());
+    }
+    case 7: {
+        const auto id = pad();
+        return make([](PadId p, PadButton b) { return PadUp{p, b}; }, id, pad_button());
+    }
+    case 8: {
+        const auto id = pad();
+        return make([](PadId p, float x) { return PadStick{p, x}; }, id, number());
+    }
+    case 9: return make([](PadId p) { return PadGone{p}; }, pad());
+    default:
+        return fail(where + "a record has kind " + std::to_string(*kind - long_record_base) +
+                    ", which the game does not know");
+    }
+}
+
+} // namespace
+
+std::vector<std::uint8_t> replay_header(const ContentFingerprint& content, const std::string& game_version)
+{
+    std::vector<std::uint8_t> out(tag.begin(), tag.end());
+    put_u16(out, replay_format_version);
+    out.resize(replay_step_count_offset, 0);
+    put_u64(out, 0);
+    put_u64(out, content.simulation);
+    put_u64(out, content.pictures);
+    const std::string_view version = std::string_view(game_version).substr(0, max_version_text);
+    out.push_back(static_cast<std::uint8_t>(version.size()));
+    out.insert(out.end(), version.begin(), version.end());
+    return out;
+}
+
+std::array<std::uint8_t, 8> replay_step_count(std::uint64_t steps)
+{
+    std::array<std::uint8_t, 8> bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i, steps >>= 8)
+        bytes[i] = static_cast<std::uint8_t>(steps);
+    return bytes;
+}
+
+void append_replay_step(std::vector<std::uint8_t>& out, std::optional<std::uint64_t> previous, std::uint64_t step,
+                        std::span<const InputEvent> records)
+{
+    const std::uint64_t gap = previous ? step - *previous - 1 : step;
+    const bool several = records.size() > 1;
+    put_varint(out, (gap << 1) | (several ? 1 : 0));
+    if (several) put_varint(out, records.size());
+    for (const InputEvent& record : records)
+        put_record(out, record);
+}
+
+std::expected<Replay, std::string> read_replay(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.empty()) return fail("the file is empty");
+    if (bytes.size() > max_replay_bytes)
+        return fail("the file is " + std::to_string(bytes.size()) + " bytes long, far more than any replay");
+    const std::string_view start(reinterpret_cast<const char*>(bytes.data()), std::min(tag.size(), bytes.size()));
+    if (!tag.starts_with(start)) return fail("this is not a Druvel replay (it does not begin with \"DRUVELRP\")");
+    constexpr std::string_view cut_header = "the file ends inside its header (it is cut short)";
+    if (bytes.size() < tag.size() + 2) return fail(std::string(cut_header));
+
+    Reader in(bytes.subspan(tag.size()));
+    const std::uint64_t version = *in.little_endian(2);
+    if (version > replay_format_version)
+        return fail("it was written in replay format " + std::to_string(version) +
+                    " by a newer Druvel; this one reads format " + std::to_string(replay_format_version));
+    if (version == 0) return fail("its replay format, 0, is not one the game knows");
+    if (bytes.size() < replay_header_size + 1) return fail(std::string(cut_header));
+    in.take(replay_step_count_offset - tag.size() - 2);
+    const std::uint64_t step_count = *in.little_endian(8);
+    const std::uint64_t simulation = *in.little_endian(8);
+    const std::uint64_t pictures = *in.little_endian(8);
+    const std::uint8_t version_length = *in.byte();
+    if (version_length > max_version_text)
+        return fail("its header claims a game version text of " + std::to_string(version_length) +
+                    " bytes (at most " + std::to_string(max_version_text) + ")");
+    const auto version_text = in.take(version_length);
+    if (!version_text) return fail(std::string(cut_header));
+    if (step_count > max_replay_steps)
+        return fail("its header claims " + std::to_string(step_count) + " steps, more than any run can take");
+
+    Replay replay;
+    replay.content = {simulation, pictures};
+    replay.game_version.assign(version_text->begin(), version_text->end());
+    std::optional<std::uint64_t> previous;
+    while (!in.at_end()) {
+        bool too_long = false;
+        const auto header = in.varint(too_long);
+        if (!header)
+            return fail(too_long ? "a step's number has too many digits" : "the file ends inside a step (it is cut short)");
+        const std::uint64_t gap = *header >> 1;
+        const std::uint64_t first_free = previous ? *previous + 1 : 0;
+        if (gap >= max_replay_steps - first_free)
+            return fail("a step comes " + std::to_string(gap) + " steps after the one before, more than any run can take");
+        const std::uint64_t step = first_free + gap;
+        std::uint64_t count = 1;
+        if ((*header & 1) != 0) {
+            const auto several = in.varint(too_long);
+            if (!several)
+                return fail(at_step(step) + (too_long ? "its record count has too many digits"
+                                                      : "the file ends inside the step (it is cut short)"));
+            if (*several < 2 || *several > max_records_per_step)
+                return fail(at_step(step) + "it claims " + std::to_string(*several) + " records (2 to " +
+                            std::to_string(max_records_per_step) + " can be, where it says several)");
+            count = *several;
+        }
+        // Every record takes at least a byte: a count beyond what is left is cut short.
+        if (count > in.left()) return fail(at_step(step) + "the file ends inside the step (it is cut short)");
+        ReplayStep taken{.step = step, .records = {}};
+        taken.records.reserve(count);
+        for (std::uint64_t i = 0; i < count; ++i) {
+            auto record = read_record(in, step);
+            if (!record) return fail(record.error());
+            taken.records.push_back(*record);
+        }
+        replay.steps.push_back(std::move(taken));
+        previous = step;
+    }
+    // The count is rewritten after each step's records, so it is at least the last recorded
+    // step's number; a run that ended in between has that step too.
+    if (previous && step_count < *previous)
+        return fail("step " + std::to_string(*previous) + " comes after the last step of the run, " +
+                    std::to_string(step_count) + ", that the header counts: the steps do not fit together");
+    // The count is rewritten after each step's records: a run that ended in between has one
+    // step more than the count says.
+    replay.step_count = std::max(step_count, previous ? *previous + 1 : 0);
+    return replay;
+}
+
+std::expected<void, std::string> check_content(const Replay& replay, const ContentFingerprint& content)
+{
+    const std::string recorded_by =
+        replay.game_version.empty() ? std::string("it") : "Druvel " + replay.game_version;
+    if (replay.content.simulation != content.simulation)
+        return fail("it was recorded with other rooms or movement than this game's (" + recorded_by +
+                    " recorded it), so it would not play the same");
+    if (replay.content.pictures != content.pictures)
+        return fail("it was recorded with other pictures than this game's (" + recorded_by +
+                    " recorded it), so it would not look the same");
+    return {};
+}
+
+} // namespace druvel::game

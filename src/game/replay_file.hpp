@@ -1,0 +1,78 @@
+// The replay file: a recorded run as the update steps' input records, and what it was recorded
+// against.
+//
+// Layout, every number little-endian:
+//   0   8 bytes  the tag "DRUVELRP"
+//   8   u16      the format's version (1)
+//   10  u16      0
+//   12  u32      0
+//   16  u64      how many update steps the run has taken so far (rewritten in place as it runs)
+//   24  u64      the simulation fingerprint (content_fingerprint.hpp)
+//   32  u64      the pictures fingerprint
+//   40  u8       the length of the game's version text, then that text
+// and then, for each step that took records, in increasing step order:
+//   varint       the steps between it and the step before that took records, times 2, plus 1 if
+//                it took several records (the first such step counts from step 0)
+//   varint       with several records: how many (2 or more)
+//   each record  a key press as the key's byte (0 to 37), a key release as 64 + the key; any other
+//                record as 128 + its tag (the InputEvent alternative's index), then its fields:
+//                a mouse button as its tag byte and number byte; a cursor or wheel movement as
+//                two f32; a controller as its id (zigzag varint), then a button byte or the
+//                stick's f32.
+// Steps without records take no room. A file is complete at every moment that a writer is not
+// inside a write, so a game that ends in any way leaves a valid replay behind.
+#pragma once
+
+#include "game/content_fingerprint.hpp"
+#include "game/input_event.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace druvel::game {
+
+inline constexpr std::uint16_t replay_format_version = 1;
+inline constexpr std::size_t replay_header_size = 40;          // before the version text
+inline constexpr std::size_t replay_step_count_offset = 16;    // where the step count is rewritten
+inline constexpr std::size_t max_records_per_step = 4096;      // far beyond what one step gets
+inline constexpr std::uint64_t max_replay_steps = 1ull << 40;  // about 580 years of play
+inline constexpr std::size_t max_replay_bytes = 256u << 20;    // 256 MiB
+
+struct ReplayStep {
+    std::uint64_t step = 0;
+    std::vector<InputEvent> records;
+    friend bool operator==(const ReplayStep&, const ReplayStep&) = default;
+};
+
+struct Replay {
+    ContentFingerprint content;
+    std::string game_version;
+    std::uint64_t step_count = 0; // every step the run took, those without records included
+    std::vector<ReplayStep> steps;  // the steps that took records, in order
+    friend bool operator==(const Replay&, const Replay&) = default;
+};
+
+// The header of a new replay of a run that has taken no step yet.
+std::vector<std::uint8_t> replay_header(const ContentFingerprint& content, const std::string& game_version);
+
+// The step count field's bytes, to be written at replay_step_count_offset.
+std::array<std::uint8_t, 8> replay_step_count(std::uint64_t steps);
+
+// Appends one step that took `records` (not empty); `previous` is the step that took records
+// before it, if any.
+void append_replay_step(std::vector<std::uint8_t>& out, std::optional<std::uint64_t> previous, std::uint64_t step,
+                        std::span<const InputEvent> records);
+
+// Reads a whole replay file. The error says what is wrong with the file, without its name.
+std::expected<Replay, std::string> read_replay(std::span<const std::uint8_t> bytes);
+
+// Why `replay` cannot be played by a game with `content`, or nothing when it can.
+std::expected<void, std::string> check_content(const Replay& replay, const ContentFingerprint& content);
+
+} // namespace druvel::game

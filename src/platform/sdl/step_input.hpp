@@ -1,0 +1,54 @@
+// Where each update step's records come from, and where they go besides the game.
+//
+// They come from the player, or, while a replay plays, from the replay: the player's keys and
+// controllers do not reach the game until it ends, but a click on the speaker button mutes and
+// unmutes as always. When the replay ends, whatever it held is let go and the player plays on
+// from there. While the player plays, a recording (when there is one) gets every step.
+#pragma once
+
+#include "game/input_event.hpp"
+#include "game/replay_run.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace druvel::platform {
+
+// Takes every update step as it is taken: its number (from 0) and the records it took.
+class StepRecorder {
+  public:
+    virtual ~StepRecorder() = default;
+    virtual void step_taken(std::uint64_t step, std::span<const game::InputEvent> records) = 0;
+};
+
+class StepInput {
+  public:
+    // From the next step on, the steps are `replay`'s, from its first (the caller puts the game
+    // back at the start of a run).
+    void play(game::Replay replay);
+
+    // From the next step on, the player's steps go to `recorder` too (nullptr: nowhere), counted
+    // from the next step as step 0.
+    void record_to(StepRecorder* recorder);
+
+    bool replaying() const { return replay_.has_value(); }
+    bool recording() const { return recorder_ != nullptr; }
+
+    // The records of the next step, given those the player made since the last one.
+    std::span<const game::InputEvent> next_step(std::span<const game::InputEvent> from_player);
+
+  private:
+    std::span<const game::InputEvent> replay_step(std::span<const game::InputEvent> from_player);
+
+    std::optional<game::ReplayCursor> replay_;
+    game::MouseMove replay_cursor_{};  // where the replay last put the cursor
+    game::MouseMove player_cursor_{};  // where the player's cursor is, while the replay plays
+    std::vector<game::PadId> replay_pads_; // the controllers the replay used, to be let go at its end
+    StepRecorder* recorder_ = nullptr;
+    std::uint64_t recorded_steps_ = 0;
+    std::vector<game::InputEvent> records_;
+};
+
+} // namespace druvel::platform
