@@ -175,40 +175,41 @@ std::string at_step(std::uint64_t step)
 // One record of step `step`, or what is wrong with it.
 std::expected<InputEvent, std::string> read_record(Reader& in, std::uint64_t step)
 {
-    const std::string where = at_step(step);
-    const std::string ends = where + "the file ends inside a record (it is cut short)";
+    // The messages are made only when something is wrong: most records are read without one.
+    const auto wrong = [step](std::string what) { return fail(at_step(step) + what); };
+    const auto ends = [&] { return wrong("the file ends inside a record (it is cut short)"); };
     const auto kind = in.byte();
-    if (!kind) return fail(ends);
+    if (!kind) return ends();
 
     const auto mouse_button = [&]() -> std::expected<MouseButton, std::string> {
         const auto tag_byte = in.byte();
         const auto number = in.byte();
-        if (!tag_byte || !number) return fail(ends);
+        if (!tag_byte || !number) return ends();
         if (*tag_byte > last_mouse_tag)
-            return fail(where + "a mouse button record holds button kind " + std::to_string(*tag_byte) +
+            return wrong("a mouse button record holds button kind " + std::to_string(*tag_byte) +
                         ", which the game does not know");
         return MouseButton{static_cast<MouseButton::Tag>(*tag_byte), *number};
     };
     const auto number = [&]() -> std::expected<float, std::string> {
         const auto bits = in.little_endian(4);
-        if (!bits) return fail(ends);
+        if (!bits) return ends();
         const auto value = std::bit_cast<float>(static_cast<std::uint32_t>(*bits));
-        if (!std::isfinite(value)) return fail(where + "a record holds a number that is not finite");
+        if (!std::isfinite(value)) return wrong("a record holds a number that is not finite");
         return value;
     };
     const auto pad = [&]() -> std::expected<PadId, std::string> {
         bool too_long = false;
         const auto value = in.varint(too_long);
-        if (!value) return fail(too_long ? where + "a controller's id has too many digits" : ends);
-        if (*value > 0xffffffffu) return fail(where + "a controller's id is out of range");
+        if (!value) return too_long ? wrong("a controller's id has too many digits") : ends();
+        if (*value > 0xffffffffu) return wrong("a controller's id is out of range");
         const auto zigzag = static_cast<std::uint32_t>(*value);
         return static_cast<PadId>((zigzag >> 1) ^ (0u - (zigzag & 1u)));
     };
     const auto pad_button = [&]() -> std::expected<PadButton, std::string> {
         const auto value = in.byte();
-        if (!value) return fail(ends);
+        if (!value) return ends();
         if (*value > last_pad_button)
-            return fail(where + "a controller record holds button " + std::to_string(*value) +
+            return wrong("a controller record holds button " + std::to_string(*value) +
                         ", which the game does not know");
         return static_cast<PadButton>(*value);
     };
@@ -220,7 +221,7 @@ std::expected<InputEvent, std::string> read_record(Reader& in, std::uint64_t ste
             if (!field && !error) error = field.error();
             return static_cast<bool>(field);
         };
-        if (!(check(fields) & ...)) return fail(*error);
+        if (!(check(fields) && ...)) return fail(*error);
         return InputEvent{build(*fields...)};
     };
 
@@ -228,7 +229,7 @@ std::expected<InputEvent, std::string> read_record(Reader& in, std::uint64_t ste
         const bool down = *kind < key_up_base;
         const std::uint8_t key = down ? *kind : static_cast<std::uint8_t>(*kind - key_up_base);
         if (key > last_key)
-            return fail(where + "a key record holds key " + std::to_string(key) + ", which the game does not know");
+            return wrong("a key record holds key " + std::to_string(key) + ", which the game does not know");
         if (down) return InputEvent{KeyDown{static_cast<Key>(key)}};
         return InputEvent{KeyUp{static_cast<Key>(key)}};
     }
@@ -257,7 +258,7 @@ std::expected<InputEvent, std::string> read_record(Reader& in, std::uint64_t ste
     }
     case 9: return make([](PadId p) { return PadGone{p}; }, pad());
     default:
-        return fail(where + "a record has kind " + std::to_string(*kind - long_record_base) +
+        return wrong("a record has kind " + std::to_string(*kind - long_record_base) +
                     ", which the game does not know");
     }
 }

@@ -106,11 +106,7 @@ std::expected<game::Replay, std::string> load_replay(const std::string& name)
 {
     const auto bytes = base::read_file(name, game::max_replay_bytes);
     if (!bytes) return std::unexpected("could not read " + replay_named(name) + ": " + bytes.error());
-    auto replay = game::read_replay(*bytes);
-    if (!replay) return std::unexpected(replay_named(name) + " cannot be played: " + replay.error());
-    if (auto fits = game::check_content(*replay, game::content_fingerprint()); !fits)
-        return std::unexpected(replay_named(name) + " cannot be played: " + fits.error());
-    return replay;
+    return replay_from(*bytes, name);
 }
 
 void check_replay(const PlayOptions& options)

@@ -75,9 +75,7 @@ template <class Loop> void play_dropped_replay(Loop& loop, char* file)
         return;
     }
     native_log().info("Playing replay \"{}\": {} steps", name, replay->step_count);
-    game::restart_run(loop.game);
-    loop.pending_input.clear();
-    loop.steps.play(std::move(*replay));
+    play_from_start(loop, std::move(*replay));
 }
 
 template <class Loop> void handle_event(Loop& loop, const SDL_Event& event, bool& exit_requested)

@@ -75,4 +75,15 @@ void run_frame(FrameLoop<Window, Game, Gl>& loop, Clock::time_point now)
     loop.gl.collect_garbage();
 }
 
+// Plays `replay` from the start of a run, whatever the player was doing: the run is put back at
+// its start, and records not yet taken are dropped.
+template <class Window, class Game, class Gl>
+void play_from_start(FrameLoop<Window, Game, Gl>& loop, game::Replay replay)
+{
+    restart_run(loop.game);
+    loop.pending_input.clear();
+    loop.new_input.clear();
+    loop.steps.play(std::move(replay));
+}
+
 } // namespace druvel::platform

@@ -89,4 +89,13 @@ std::span<const InputEvent> StepInput::replay_step(std::span<const InputEvent> f
     return records_;
 }
 
+std::expected<game::Replay, std::string> replay_from(std::span<const std::uint8_t> bytes, const std::string& name)
+{
+    auto replay = game::read_replay(bytes);
+    if (!replay) return std::unexpected("replay \"" + name + "\" cannot be played: " + replay.error());
+    if (auto fits = game::check_content(*replay, game::content_fingerprint()); !fits)
+        return std::unexpected("replay \"" + name + "\" cannot be played: " + fits.error());
+    return replay;
+}
+
 } // namespace druvel::platform

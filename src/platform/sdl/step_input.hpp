@@ -10,8 +10,10 @@
 #include "game/replay_run.hpp"
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace druvel::platform {
@@ -50,5 +52,9 @@ class StepInput {
     std::uint64_t recorded_steps_ = 0;
     std::vector<game::InputEvent> records_;
 };
+
+// The replay held in `bytes`, read from the file `name`, made for this game's content; or a
+// message that names the file and says what is wrong with it.
+std::expected<game::Replay, std::string> replay_from(std::span<const std::uint8_t> bytes, const std::string& name);
 
 } // namespace druvel::platform

@@ -26,7 +26,10 @@
 #include <SDL.h>
 #include <emscripten/emscripten.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <optional>
 #include <utility>
 
@@ -45,6 +48,8 @@ struct Page {
 std::optional<Page> page;
 // The page asked to start before loading had ended.
 bool start_wanted = false;
+// A replay the page gave before the game had started: it plays from the start.
+std::optional<game::Replay> replay_wanted;
 
 void run_page_frame(void* arg)
 {
@@ -82,6 +87,7 @@ void start_game(Page& loaded)
         report_audio_failure("no output device available");
     }
     loaded.loop.last_frame = Clock::now();
+    if (replay_wanted) play_from_start(loaded.loop, *std::exchange(replay_wanted, std::nullopt));
     // 0 frames per second: the browser's animation frames drive the loop.
     emscripten_set_main_loop_arg(run_page_frame, &loaded.loop, 0, 0);
 }
@@ -100,6 +106,26 @@ extern "C" EMSCRIPTEN_KEEPALIVE void druvel_start()
     } else {
         start_wanted = true;
     }
+}
+
+// Called by the page with a replay file dropped on the canvas, or named by the page's address:
+// the replay plays from the start of a run (once the game has started, if it has not yet). One
+// that cannot be played is reported (the page shows the message) and the game goes on as it was.
+// Returns 0 when it plays.
+extern "C" EMSCRIPTEN_KEEPALIVE int druvel_play_replay(const std::uint8_t* bytes, std::size_t size, const char* name)
+{
+    using namespace druvel::platform;
+    auto replay = replay_from(std::span<const std::uint8_t>(bytes, size), name);
+    if (!replay) {
+        native_log().error("{}", replay.error());
+        return 1;
+    }
+    if (page && page->started) {
+        play_from_start(page->loop, std::move(*replay));
+    } else {
+        replay_wanted = std::move(*replay);
+    }
+    return 0;
 }
 
 int main()
