@@ -43,9 +43,17 @@ struct Button {
 
 // In the order of their codes, as xpad reports them (BTN_NORTH is BTN_X, BTN_WEST is BTN_Y).
 constexpr std::array<Button, 11> buttons = {{
-    {"south", BTN_SOUTH}, {"east", BTN_EAST},     {"north", BTN_NORTH},   {"west", BTN_WEST},
-    {"tl", BTN_TL},       {"tr", BTN_TR},         {"select", BTN_SELECT}, {"start", BTN_START},
-    {"mode", BTN_MODE},   {"thumbl", BTN_THUMBL}, {"thumbr", BTN_THUMBR},
+    {"south", BTN_SOUTH},
+    {"east", BTN_EAST},
+    {"north", BTN_NORTH},
+    {"west", BTN_WEST},
+    {"tl", BTN_TL},
+    {"tr", BTN_TR},
+    {"select", BTN_SELECT},
+    {"start", BTN_START},
+    {"mode", BTN_MODE},
+    {"thumbl", BTN_THUMBL},
+    {"thumbr", BTN_THUMBR},
 }};
 
 struct Axis {
@@ -58,10 +66,14 @@ struct Axis {
 };
 
 constexpr std::array<Axis, 8> axes = {{
-    {"x", ABS_X, -32768, 32767, 16, 128},  {"y", ABS_Y, -32768, 32767, 16, 128},
-    {"z", ABS_Z, 0, 255, 0, 0},            {"rx", ABS_RX, -32768, 32767, 16, 128},
-    {"ry", ABS_RY, -32768, 32767, 16, 128}, {"rz", ABS_RZ, 0, 255, 0, 0},
-    {"hat0x", ABS_HAT0X, -1, 1, 0, 0},     {"hat0y", ABS_HAT0Y, -1, 1, 0, 0},
+    {"x", ABS_X, -32768, 32767, 16, 128},
+    {"y", ABS_Y, -32768, 32767, 16, 128},
+    {"z", ABS_Z, 0, 255, 0, 0},
+    {"rx", ABS_RX, -32768, 32767, 16, 128},
+    {"ry", ABS_RY, -32768, 32767, 16, 128},
+    {"rz", ABS_RZ, 0, 255, 0, 0},
+    {"hat0x", ABS_HAT0X, -1, 1, 0, 0},
+    {"hat0y", ABS_HAT0Y, -1, 1, 0, 0},
 }};
 
 constexpr char pad_name[] = "Virtual Gamepad";
@@ -82,8 +94,7 @@ struct Pad {
 
 Pad pad;
 
-template <std::size_t Bytes>
-void set_bit(std::array<std::uint8_t, Bytes>& bits, unsigned bit)
+template <std::size_t Bytes> void set_bit(std::array<std::uint8_t, Bytes>& bits, unsigned bit)
 {
     bits[bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
 }
@@ -97,7 +108,8 @@ std::vector<std::uint8_t> bit_reply(const std::array<std::uint8_t, Bytes>& bits,
 std::vector<std::uint8_t> event_type_bits(std::size_t size)
 {
     std::array<std::uint8_t, EV_CNT / 8 + 1> bits{};
-    for (unsigned type : {EV_SYN, EV_KEY, EV_ABS}) set_bit(bits, type);
+    for (unsigned type : {EV_SYN, EV_KEY, EV_ABS})
+        set_bit(bits, type);
     return bit_reply(bits, size);
 }
 
@@ -112,7 +124,8 @@ std::vector<std::uint8_t> key_bits(std::size_t size, bool only_pressed)
 std::vector<std::uint8_t> axis_bits(std::size_t size)
 {
     std::array<std::uint8_t, ABS_CNT / 8> bits{};
-    for (const Axis& axis : axes) set_bit(bits, axis.code);
+    for (const Axis& axis : axes)
+        set_bit(bits, axis.code);
     return bit_reply(bits, size);
 }
 
@@ -123,8 +136,7 @@ const Axis* axis_with_code(unsigned code)
     return nullptr;
 }
 
-template <typename T>
-std::vector<std::uint8_t> bytes_of(const T& value, std::size_t size)
+template <typename T> std::vector<std::uint8_t> bytes_of(const T& value, std::size_t size)
 {
     const auto* begin = reinterpret_cast<const std::uint8_t*>(&value);
     return {begin, begin + std::min(size, sizeof value)};
@@ -149,10 +161,14 @@ std::optional<std::vector<std::uint8_t>> answer_ioctl(unsigned cmd, std::size_t 
         return std::vector<std::uint8_t>(out_size, 0);
     if (number >= _IOC_NR(EVIOCGBIT(0, 0)) && number < _IOC_NR(EVIOCGBIT(0, 0)) + EV_CNT) {
         switch (number - _IOC_NR(EVIOCGBIT(0, 0))) {
-        case 0: return event_type_bits(out_size);
-        case EV_KEY: return key_bits(out_size, false);
-        case EV_ABS: return axis_bits(out_size);
-        default: return std::vector<std::uint8_t>(out_size, 0);
+        case 0:
+            return event_type_bits(out_size);
+        case EV_KEY:
+            return key_bits(out_size, false);
+        case EV_ABS:
+            return axis_bits(out_size);
+        default:
+            return std::vector<std::uint8_t>(out_size, 0);
         }
     }
     if (number >= _IOC_NR(EVIOCGABS(0)) && number < _IOC_NR(EVIOCGABS(0)) + ABS_CNT) {
@@ -217,7 +233,8 @@ void pad_read(fuse_req_t request, fuse_ino_t, std::size_t size, off_t, fuse_file
         events.push_back(queue.front());
         queue.pop_front();
     }
-    fuse_reply_buf(request, reinterpret_cast<const char*>(events.data()), events.size() * sizeof(input_event));
+    fuse_reply_buf(request, reinterpret_cast<const char*>(events.data()),
+                   events.size() * sizeof(input_event));
 }
 
 void pad_ioctl(fuse_req_t request, fuse_ino_t, unsigned cmd, void*, fuse_file_info*, unsigned flags,
@@ -242,7 +259,8 @@ void queue_event(std::uint16_t type, std::uint16_t code, std::int32_t value)
     event.type = type;
     event.code = code;
     event.value = value;
-    for (auto& [handle, queue] : pad.queues) queue.push_back(event);
+    for (auto& [handle, queue] : pad.queues)
+        queue.push_back(event);
 }
 
 // Carries out one command line; returns an error message, or an empty string.
@@ -268,7 +286,8 @@ std::string run_command(const std::string& line)
         for (const Axis& axis : axes) {
             if (name != axis.name) continue;
             if (value < axis.minimum || value > axis.maximum)
-                return name + " goes from " + std::to_string(axis.minimum) + " to " + std::to_string(axis.maximum);
+                return name + " goes from " + std::to_string(axis.minimum) + " to " +
+                       std::to_string(axis.maximum);
             pad.value[axis.code] = value;
             queue_event(EV_ABS, axis.code, value);
             queue_event(EV_SYN, SYN_REPORT, 0);
