@@ -35,6 +35,9 @@ class Controller:
 
     def __enter__(self):
         tool = Tools.from_environment().need("evdev_gamepad")
+        if os.geteuid() != 0:
+            raise Failure("a controller needs root: it mounts its device through FUSE and gives the game "
+                          "a mount namespace of its own")
         INPUT_DEVICES.mkdir(exist_ok=True)
         self.folder.mkdir()
         self.device.touch()
