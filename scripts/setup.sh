@@ -17,6 +17,7 @@ test_packages=(
   openbox pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon
   clang-16 libclang-rt-16-dev
   python3-debian
+  libfuse3-dev
 )
 
 packages=("${build_packages[@]}")

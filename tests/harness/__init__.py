@@ -2,11 +2,12 @@
 
 Every piece that starts something is a context manager that stops it again: the displays
 (Xvfb, Xorg with its dummy driver, openbox on them, sway with its Xwayland), the sound a player
-meets (none, PulseAudio, PipeWire, SDL's dummy driver), the game itself and the busy processes of
-`load`. The close tools stay compiled programs built by CMake; `Tools` finds them through the
-DRUVEL_* variables that CTest sets.
+meets (none, PulseAudio, PipeWire, SDL's dummy driver), a game controller, the game itself and the
+busy processes of `load`. The close tools and the controller's server stay compiled programs built
+by CMake; `Tools` finds them through the DRUVEL_* variables that CTest sets.
 """
 
+from .controller import Controller
 from .game import Closed, Game
 from .load import load
 from .pictures import BLUE_BACKGROUND, GREEN_BACKGROUND, differing_pixels, expect_same, scaled_on_black
@@ -17,7 +18,7 @@ from .waiting import Failure, wait_until
 from .x11 import Openbox, Xorg, Xvfb, x_server
 
 __all__ = [
-    "BLUE_BACKGROUND", "GREEN_BACKGROUND", "SOUND_KINDS", "Failure", "Game", "Openbox", "Closed",
-    "Sound", "Sway", "Tools", "Xwayland", "Xorg", "Xvfb", "differing_pixels", "expect_same", "load",
-    "scaled_on_black", "wait_until", "x_server",
+    "BLUE_BACKGROUND", "GREEN_BACKGROUND", "SOUND_KINDS", "Controller", "Failure", "Game", "Openbox",
+    "Closed", "Sound", "Sway", "Tools", "Xwayland", "Xorg", "Xvfb", "differing_pixels", "expect_same",
+    "load", "scaled_on_black", "wait_until", "x_server",
 ]

@@ -14,6 +14,7 @@ class Tools:
     sway_close_request: str   # DRUVEL_SWAY_CLOSE_REQUEST: sway's kill command, then the timed wait
     present_probe: str        # DRUVEL_PRESENT_PROBE: preloaded to count frames or stall a swap
     wayland_pointer: str      # DRUVEL_WAYLAND_POINTER: a virtual pointer for sway
+    evdev_gamepad: str        # DRUVEL_EVDEV_GAMEPAD: a game controller served through FUSE
     app_id: str               # DRUVEL_APP_ID: the application id the window carries
 
     VARIABLES = {
@@ -22,6 +23,7 @@ class Tools:
         "sway_close_request": "DRUVEL_SWAY_CLOSE_REQUEST",
         "present_probe": "DRUVEL_PRESENT_PROBE",
         "wayland_pointer": "DRUVEL_WAYLAND_POINTER",
+        "evdev_gamepad": "DRUVEL_EVDEV_GAMEPAD",
         "app_id": "DRUVEL_APP_ID",
     }
 
