@@ -27,9 +27,11 @@ from .pictures import FRAME
 from .waiting import Failure, wait_until
 
 # Watches the page from before its own scripts run: frames that drew (animation frames in which
-# WebGL drew something), the time of the first one, the page's audio output (every connection to
-# an audio context's speakers also feeds an analyser, read by level()), the input event within
-# which the audio context was made, and the cover's text at the first click or key.
+# WebGL drew something), the time of the first one, the colour such a frame drew at the canvas
+# point `watched` (read back from WebGL as the frame ends, before the browser shows it), the page's
+# audio output (every connection to an audio context's speakers also feeds an analyser, read by
+# level()), the input event within which the audio context was made, and the cover's text at the
+# first click or key.
 PROBE = r"""
 (() => {
   const probe = window.__probe = { frames: 0, firstFrame: 0, analysers: [], firstInput: 0, coverAtFirstInput: null };
@@ -51,18 +53,26 @@ PROBE = r"""
       probe.coverAtFirstInput = cover.textContent;
     }, true);
   }
-  let drew = false;
+  let drew = null;
   for (const name of ["drawArrays", "drawElements"]) {
     const draw = WebGLRenderingContext.prototype[name];
-    WebGLRenderingContext.prototype[name] = function (...args) { drew = true; return draw.apply(this, args); };
+    WebGLRenderingContext.prototype[name] = function (...args) { drew = this; return draw.apply(this, args); };
   }
+  probe.watched = null;
+  probe.watchedColour = null;
+  const pixel = new Uint8Array(4);
   const requestFrame = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = (callback) => requestFrame((time) => {
-    drew = false;
+    drew = null;
     callback(time);
     if (drew) {
       probe.frames += 1;
       if (!probe.firstFrame) probe.firstFrame = performance.now();
+      if (probe.watched) {
+        const [x, y] = probe.watched;
+        drew.readPixels(x, drew.drawingBufferHeight - 1 - y, 1, 1, drew.RGBA, drew.UNSIGNED_BYTE, pixel);
+        probe.watchedColour = [pixel[0], pixel[1], pixel[2]];
+      }
     }
   });
   const connect = AudioNode.prototype.connect;
@@ -357,6 +367,16 @@ class Browser:
     def canvas_pixel(self, point):
         left, top = self.canvas_origin()
         return self.screenshot(left + point[0], top + point[1], 1, 1).getpixel((0, 0))
+
+    def watch(self, point):
+        """Has every frame the game draws from now on read back its colour at the canvas point as
+        the frame ends, a screenshot's time earlier than the browser shows it."""
+        self.evaluate(f"window.__probe.watched = {list(point)}; window.__probe.watchedColour = null")
+
+    def drawn_pixel(self):
+        """The colour (r, g, b) the last frame drew at the watched point; None before one drew."""
+        colour = self.evaluate("window.__probe.watchedColour")
+        return tuple(colour) if colour else None
 
     def click(self, x, y):
         for kind in ("mouseMoved", "mousePressed", "mouseReleased"):

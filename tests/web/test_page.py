@@ -187,8 +187,9 @@ def holding_key(browser, key):
 def walk_into_the_green_room(browser, holding, what):
     """Holds a direction inside `holding` (a context manager) until the open cell shows the Green
     room's background, then lets go; the player comes to rest, and the canvas is returned."""
+    browser.watch(OPEN_CELL)
     with holding:
-        wait_until(lambda: browser.canvas_pixel(OPEN_CELL) == GREEN_BACKGROUND, 20,
+        wait_until(lambda: browser.drawn_pixel() == GREEN_BACKGROUND, 20,
                    f"{what} did not bring the player into the Green room in 20 s", interval=0.05)
     time.sleep(1.5)
     return browser.canvas_picture()
