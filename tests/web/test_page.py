@@ -163,11 +163,11 @@ def expect_music_toggled(browser, toggle, what):
     """The music plays; one `toggle()` silences the page's audio output, a second brings it back.
     Returns the peaks before the first and after the second."""
     before = level_over(browser, 1.0)
-    assert before > 0.01, f"the page's audio output is silent before {what} (peak {before})"
+    assert before > 0.01, f"the page's audio output is silent before the first {what} (peak {before})"
     toggle()
     time.sleep(0.5)
     after = level_over(browser, 1.5)
-    assert after == 0.0, f"the page's audio output is not silent after {what} (peak {after})"
+    assert after == 0.0, f"the page's audio output is not silent after the first {what} (peak {after})"
     toggle()
     time.sleep(0.5)
     again = level_over(browser, 1.0)
@@ -229,7 +229,7 @@ def test_page(page_url, references, kept, report):
         check_audio_context(browser, "first load")
         left, top = browser.canvas_origin()
         before, again = expect_music_toggled(
-            browser, lambda: browser.click(left + SPEAKER[0], top + SPEAKER[1]), "a click on the speaker")
+            browser, lambda: browser.click(left + SPEAKER[0], top + SPEAKER[1]), "click on the speaker")
         report(f"speaker: the output peaked at {before:.3f} before the click, is silent (0.0) after it, "
                f"and peaks at {again:.3f} after a second click")
 
@@ -359,7 +359,7 @@ def test_controller_back_mutes_and_unmutes(page_url, references, kept):
             with browser.gamepad.holding(Gamepad.BACK):
                 time.sleep(0.1)
 
-        expect_music_toggled(browser, press_back, "a press of the controller's Back")
+        expect_music_toggled(browser, press_back, "press of the controller's Back")
 
 
 def test_controller_pulled_out_lets_go(page_url, references, kept):
