@@ -16,7 +16,7 @@
 # druvel.exe imports nothing outside Windows and carries its icon, version and manifest
 # (packaging/windows/check_exe.sh); the installer installs, plays and uninstalls cleanly under
 # Wine (packaging/windows/prove_installer.sh); the web page, unpacked from its zip, plays in
-# headless Chromium as the Linux game does (tests/web/test_page.sh).
+# headless Chromium as the Linux game does (tests/web/test_page.py).
 #
 # Needs Debian 12 or Ubuntu, root (apt-get, the chroot) and the network to Debian's archive. The
 # Windows and web libraries come from scripts/windows.sh and scripts/web.sh, which cache them; so
@@ -128,7 +128,9 @@ prove_web() {
   local page
   page=$(mktemp -d)
   unzip -q "$dist/druvel-${version}-web.zip" -d "$page"
-  bash tests/web/test_page.sh "$page" build/release/druvel || { rm -rf "$page"; return 1; }
+  cmake --build build/release --target x11_close_request
+  DRUVEL_WEB_PAGE=$page DRUVEL_GAME=build/release/druvel DRUVEL_X11_CLOSE_REQUEST=build/release/tests/x11_close_request \
+    /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/web || { rm -rf "$page"; return 1; }
   rm -rf "$page"
 }
 

@@ -84,10 +84,11 @@ trap 'exit 143' TERM
 # --- packages ---------------------------------------------------------------------------------
 
 # Emscripten (with its Node.js), the source package tools, and what the browser tests use:
-# Chromium, Python's WebSocket client for the DevTools protocol and Pillow for the pictures; the
-# Linux game, in an Xvfb X server, gives the reference pictures.
-web_packages=(emscripten dpkg-dev chromium python3 python3-websocket python3-pil
-  xvfb xauth xdotool x11-utils imagemagick)
+# Chromium, Python's WebSocket client for the DevTools protocol, pytest and Pillow for the pictures;
+# the Linux game, in an Xvfb X server, gives the reference pictures, and its close request tool is
+# built with the Linux tests (GoogleTest, Xlib).
+web_packages=(emscripten dpkg-dev chromium python3 python3-websocket python3-pil python3-pytest
+  xvfb xauth xdotool x11-utils imagemagick libgtest-dev libgmock-dev libx11-dev)
 
 install_packages() {
   scripts/setup.sh
@@ -123,7 +124,8 @@ run_unit_tests() {
 
 run_browser_tests() {
   step "the page in headless Chromium"
-  timeout 900 bash tests/web/test_page.sh "$page" "$linux_game"
+  DRUVEL_WEB_PAGE=$page DRUVEL_GAME=$linux_game DRUVEL_X11_CLOSE_REQUEST=$linux_close_request \
+    timeout 900 /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/web
 }
 
 # --- main -------------------------------------------------------------------------------------
@@ -136,7 +138,7 @@ timed build_libraries
 timed build_page
 if [[ "$command" == test ]]; then
   timed run_unit_tests
-  timed build_linux_game
+  timed build_linux_game close_request
   timed run_browser_tests
 fi
 step "web build$([[ "$command" == test ]] && echo " and browser tests") passed in $((SECONDS - started)) s"

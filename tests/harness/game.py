@@ -157,7 +157,7 @@ class Game:
 
         def shows():
             self.expect_running()
-            seen[:] = [self.display.screenshot((1, 1, *point)).getpixel((0, 0))]
+            seen[:] = [self.display.pixel(point)]
             return seen[0] == colour
 
         wait_until(shows, timeout, lambda: f"pixel at {point} is {seen[0] if seen else '?'}, expected {colour}")

@@ -186,6 +186,10 @@ class Sway:
             raise Failure(f"grim could not take a screenshot: {shot.stderr.decode(errors='replace')}")
         return Image.open(io.BytesIO(shot.stdout)).convert("RGB")
 
+    def pixel(self, point):
+        """The colour (r, g, b) of the screen pixel at `point`."""
+        return self.screenshot((1, 1, *point)).getpixel((0, 0))
+
     def whole_screen(self):
         """The whole screen, with the pointer's corner painted black."""
         width, height = self.screen_size()

@@ -4,6 +4,9 @@ read and screenshot with xdotool, xwininfo and ImageMagick's import, and driven 
 real input (XTEST)."""
 
 import contextlib
+import ctypes
+import ctypes.util
+import functools
 import io
 import os
 import subprocess
@@ -18,6 +21,51 @@ WINDOW_TITLE = "Druvel"
 
 # Xorg with one dummy screen of 1024 x 768 at 24 bits.
 XORG_DUMMY_CONFIG = Path(__file__).with_name("xorg_dummy.conf")
+
+
+# XGetImage's plane mask (every plane) and format (one pixel value a pixel).
+ALL_PLANES = ctypes.c_ulong(-1).value
+Z_PIXMAP = 2
+
+
+@functools.cache
+def xlib_functions():
+    """Xlib's functions that read a pixel, through ctypes."""
+    xlib = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+    xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    xlib.XGetImage.restype = ctypes.c_void_p
+    xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                               ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    xlib.XGetPixel.restype = ctypes.c_ulong
+    xlib.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+    xlib.XDestroyImage.argtypes = [ctypes.c_void_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return xlib
+
+
+def read_pixel(display, point):
+    """The colour (r, g, b) of the screen pixel at `point` on the X display, read with Xlib's
+    XGetImage: a few milliseconds, where ImageMagick's import takes the whole screen first, which
+    a busy machine stretches to half a second and more (a key held until a pixel changes is held
+    that much longer)."""
+    xlib = xlib_functions()
+    connection = xlib.XOpenDisplay(display.encode())
+    if not connection:
+        raise Failure(f"could not connect to the X display {display}")
+    try:
+        image = xlib.XGetImage(connection, xlib.XDefaultRootWindow(connection), point[0], point[1], 1, 1,
+                               ALL_PLANES, Z_PIXMAP)
+        if not image:
+            raise Failure(f"could not read the pixel at {point} of the X display {display}")
+        value = xlib.XGetPixel(image, 0, 0)
+        xlib.XDestroyImage(image)
+    finally:
+        xlib.XCloseDisplay(connection)
+    # The 24-bit TrueColor visual of the harness's X servers: 8 bits each of red, green, blue.
+    return ((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF)
 
 
 class XWindows:
@@ -83,6 +131,10 @@ class XWindows:
         if shot.returncode != 0:
             raise Failure(f"import could not take a screenshot: {shot.stderr.decode(errors='replace')}")
         return Image.open(io.BytesIO(shot.stdout)).convert("RGB")
+
+    def pixel(self, point):
+        """The colour (r, g, b) of the screen pixel at `point`."""
+        return read_pixel(self.display, point)
 
     def whole_screen(self):
         width, height = self.screen_size()

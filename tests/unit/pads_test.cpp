@@ -40,6 +40,15 @@ class Pads : public ::testing::Test {
     // the game has opened it.
     SDL_JoystickID plug_in()
     {
+        const SDL_JoystickID id = attach();
+        records(); // the plugging event: the game opens the controller
+        EXPECT_NE(SDL_GameControllerFromInstanceID(id), nullptr) << "the controller was not opened";
+        return id;
+    }
+
+    // Plugs in a virtual controller and gives its instance id; its plugging event is left waiting.
+    SDL_JoystickID attach()
+    {
         SDL_VirtualJoystickDesc desc{};
         desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
         desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
@@ -48,10 +57,7 @@ class Pads : public ::testing::Test {
         const int index = SDL_JoystickAttachVirtualEx(&desc);
         EXPECT_GE(index, 0) << SDL_GetError();
         attached_.push_back(index);
-        const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
-        records(); // the plugging event: the game opens the controller
-        EXPECT_NE(SDL_GameControllerFromInstanceID(id), nullptr) << "the controller was not opened";
-        return id;
+        return SDL_JoystickGetDeviceInstanceID(index);
     }
 
     void pull_out(SDL_JoystickID id)
@@ -152,6 +158,25 @@ TEST_F(Pads, PullingOutAControllerLetsGoOfWhatItHeld)
     EXPECT_FALSE(held.left());
     EXPECT_TRUE(held.right());
     EXPECT_EQ(SDL_GameControllerFromInstanceID(first), nullptr) << "the pulled-out controller is still open";
+}
+
+// The page drops every waiting event when the game starts, the plugging events of controllers
+// plugged in on its cover among them: those controllers are opened all the same, once, and play.
+TEST_F(Pads, ControllersWhosePluggingEventsWereDroppedAreOpened)
+{
+    const SDL_JoystickID pad = attach();
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    ASSERT_EQ(SDL_GameControllerFromInstanceID(pad), nullptr);
+
+    open_plugged_pads();
+    open_plugged_pads();
+    ASSERT_NE(SDL_GameControllerFromInstanceID(pad), nullptr) << "the controller was not opened";
+    SDL_JoystickSetVirtualButton(joystick(pad), SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+    EXPECT_EQ(records(), std::vector<InputEvent>{(PadDown{pad, PadButton::South})});
+    // Opened once: a single close lets go of it.
+    SDL_GameControllerClose(SDL_GameControllerFromInstanceID(pad));
+    EXPECT_EQ(SDL_GameControllerFromInstanceID(pad), nullptr) << "the controller was opened twice";
 }
 
 } // namespace

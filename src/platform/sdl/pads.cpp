@@ -13,18 +13,36 @@ void start_pads()
         native_log().warn("Playing without game controllers: {}", SDL_GetError());
 }
 
+namespace {
+
+void open_pad(int device_index)
+{
+    SDL_GameController* pad = SDL_GameControllerOpen(device_index);
+    if (pad == nullptr) {
+        native_log().warn("Could not open game controller {}: {}", device_index, SDL_GetError());
+        return;
+    }
+    const char* name = SDL_GameControllerName(pad);
+    native_log().info("Game controller {} plugged in: {}",
+                      SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)),
+                      name != nullptr ? name : "(no name)");
+}
+
+} // namespace
+
+void open_plugged_pads()
+{
+    for (int index = 0; index < SDL_NumJoysticks(); ++index) {
+        if (SDL_IsGameController(index) &&
+            SDL_GameControllerFromInstanceID(SDL_JoystickGetDeviceInstanceID(index)) == nullptr)
+            open_pad(index);
+    }
+}
+
 void follow_pad_plugging(const SDL_Event& event)
 {
     if (event.type == SDL_CONTROLLERDEVICEADDED) {
-        SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which);
-        if (pad == nullptr) {
-            native_log().warn("Could not open game controller {}: {}", event.cdevice.which, SDL_GetError());
-            return;
-        }
-        const char* name = SDL_GameControllerName(pad);
-        native_log().info("Game controller {} plugged in: {}",
-                          SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)),
-                          name != nullptr ? name : "(no name)");
+        open_pad(event.cdevice.which);
     } else if (event.type == SDL_CONTROLLERDEVICEREMOVED) {
         if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(event.cdevice.which)) {
             SDL_GameControllerClose(pad);

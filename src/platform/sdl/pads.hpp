@@ -12,6 +12,10 @@ namespace druvel::platform {
 // (logged at warn level).
 void start_pads();
 
+// Opens every controller plugged in now that is not open yet: those whose plugging events were
+// dropped unread.
+void open_plugged_pads();
+
 // Opens a controller that was just plugged in, closes one that was pulled out; other events are
 // left alone.
 void follow_pad_plugging(const SDL_Event& event);

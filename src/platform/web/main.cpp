@@ -79,8 +79,10 @@ void start_game(Page& loaded)
 {
     if (loaded.started) return;
     loaded.started = true;
-    // The input that lifted the cover is not the game's.
+    // The input that lifted the cover is not the game's. Dropping it drops the plugging events of
+    // the controllers plugged in before the start too, so those are opened here.
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    open_plugged_pads();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         start_audio(loaded.mixer, report_audio_failure);
     } else {
