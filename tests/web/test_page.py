@@ -15,6 +15,9 @@ scripted game controller behind the browser's Gamepad API:
   room with its d-pad or its left stick as D does; a stick that leans no more than a quarter of the
   way holds no direction; its south button and d-pad up jump; Back mutes and unmutes the music; a
   controller pulled out lets go of what it held;
+- a committed replay, named by the page's address or dropped on the canvas (after the player has
+  walked away), plays from the start of a run and ends on exactly the frame the Linux game's --check
+  draws for it; a dropped file that is no replay is named on the page, and the game goes on;
 - the console shows no error;
 - a browser without WebGL gets the page's message instead of a blank canvas.
 
@@ -23,15 +26,21 @@ transferred) are printed at the end of the run. The pictures of a failed compari
 $E2E_KEEP_DIR/druvel-web.
 """
 
+import base64
 import contextlib
+import json
 import time
+import urllib.parse
+from pathlib import Path
 
 import pytest
-from PIL import ImageChops
+from PIL import Image, ImageChops
 
 from harness import GREEN_BACKGROUND, differing_pixels, wait_until
 from harness.browser import Browser, Gamepad
 from harness.pictures import OPEN_CELL, SPEAKER
+from harness.replays import check_replay, committed_replay
+from harness.tools import Tools
 
 CELL = 45
 RIGHT_ARROW = ("ArrowRight", "ArrowRight", 39)  # key, code, Windows key code
@@ -377,3 +386,78 @@ def test_controller_pulled_out_lets_go(page_url, references, kept):
         assert box is None, f"the player still moves within {box} a second after the controller was pulled out"
         assert browser.canvas_pixel(OPEN_CELL) != GREEN_BACKGROUND, \
             "the player ran on into the Green room after the controller was pulled out"
+
+
+# --- replays --------------------------------------------------------------------------------------
+
+def data_address(path):
+    return "data:application/octet-stream;base64," + base64.b64encode(Path(path).read_bytes()).decode()
+
+
+DROP = r"""
+((name, encoded) => {
+  const bytes = Uint8Array.from(atob(encoded), (c) => c.charCodeAt(0));
+  const transfer = new DataTransfer();
+  transfer.items.add(new File([bytes], name));
+  document.getElementById("stage").dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true }));
+})
+"""
+
+
+def drop_replay(browser, path):
+    encoded = base64.b64encode(Path(path).read_bytes()).decode()
+    browser.evaluate(f"{DROP}({json.dumps(Path(path).name)}, {json.dumps(encoded)})")
+
+
+def expect_replay_end(browser, replay, kept, name, tmp_path):
+    """Waits for the page to show the frame on which the Linux game's --check ends the replay
+    (its last frame, drawn offscreen), pixel for pixel."""
+    picture = tmp_path / f"{name}.png"
+    end = check_replay(Tools.from_environment(), replay, last_frame=picture)
+    expected = Image.open(picture).convert("RGB")
+    started = time.monotonic()
+    # The run takes its steps at the real pace; a busy machine's slow frames stretch it.
+    deadline = started + 3 * end.steps / 60 + 20
+    while ImageChops.difference(browser.canvas_picture(), expected).getbbox() is not None:
+        if time.monotonic() > deadline:
+            box = compare(browser.canvas_picture(), expected, f"replay-{name}", kept)
+            pytest.fail(f"the replay {name} did not end on the Linux game's last frame: it differs within "
+                        f"{box} (pictures kept in {kept})")
+        time.sleep(0.2)
+    return time.monotonic() - started
+
+
+def test_a_replay_named_by_the_address_ends_on_the_linux_games_frame(page_url, kept, report, tmp_path):
+    replay = committed_replay("green_room")
+    with Browser(kept) as browser:
+        load_and_start(browser, f"{page_url}?replay={urllib.parse.quote(data_address(replay), safe='')}")
+        took = expect_replay_end(browser, replay, kept, "green_room", tmp_path)
+        report(f"replay green_room by the address: the Linux game's last frame, pixel for pixel, after {took:.1f} s")
+        expect_no_console_errors(browser)
+
+
+def test_a_replay_dropped_on_the_canvas_plays_from_the_start(page_url, kept, report, tmp_path):
+    replay = committed_replay("descent")
+    with Browser(kept) as browser:
+        load_and_start(browser, page_url)
+        settle(browser)
+        # The player walks away first: the replay starts a run of its own all the same.
+        with holding_key(browser, RIGHT_ARROW):
+            time.sleep(1)
+        drop_replay(browser, replay)
+        took = expect_replay_end(browser, replay, kept, "descent", tmp_path)
+        report(f"replay descent dropped on the canvas: the Linux game's last frame, pixel for pixel, after {took:.1f} s")
+
+
+def test_a_dropped_file_that_is_no_replay_is_named_and_the_game_goes_on(page_url, kept, tmp_path):
+    not_a_replay = tmp_path / "notes.txt"
+    not_a_replay.write_bytes(b"not a replay")
+    with Browser(kept) as browser:
+        load_and_start(browser, page_url)
+        settle(browser)
+        drop_replay(browser, not_a_replay)
+        browser.wait_for("!document.getElementById('replay-note').hidden", 10, "the note on the refused replay")
+        note = browser.evaluate("document.getElementById('replay-note').textContent")
+        assert 'replay "notes.txt" cannot be played' in note and "not a Druvel replay" in note, note
+        browser.watch(OPEN_CELL)
+        walk_into_the_green_room(browser, holding_key(browser, RIGHT_ARROW), "the right arrow after the refused file")
