@@ -17,7 +17,7 @@ import shlex
 
 import pytest
 
-from harness import GREEN_BACKGROUND, Game, load, rooms
+from harness import GREEN_BACKGROUND, Failure, Game, load, rooms
 from harness.pictures import FRAME
 
 TRIES_PER_SOUND = 20
@@ -28,7 +28,7 @@ def test_unit_tests_pass(wine, windows_build, report):
                     cwd=windows_build / "tests", environment={"DISPLAY": None}, check=False)
     output = done.stdout + done.stderr
     assert done.returncode == 0, f"druvel_tests.exe failed under Wine with status {done.returncode}:\n{output}"
-    report(f"druvel_tests.exe: {output.strip().splitlines()[-1]}")
+    report("druvel_tests.exe: " + " ".join(line for line in output.splitlines() if line.startswith("[  PASSED  ]")))
 
 
 def test_blue_room_then_green_room(wine, x_display, windows_build, linux_blue_room, tmp_path, report):
@@ -69,7 +69,10 @@ def test_closes_after_play_on_a_busy_machine(wine, x_display, windows_build, tmp
                         if audio is None:
                             assert "no output device available" in game.stderr(), \
                                 f"Wine's own audio was expected to find no device here: {game.stderr()}"
-                    times.append(game.close(window).process_ms)
+                    try:
+                        times.append(game.close(window).process_ms)
+                    except Failure as failure:
+                        raise Failure(f"try {attempt}: {failure}; the tries before took {times} ms") from None
     sound = audio or "Wine's own audio"
     report(f"closed after play, sound through {sound}: {TRIES_PER_SOUND} of {TRIES_PER_SOUND} within half a "
            f"second; milliseconds: {' '.join(map(str, times))}")
