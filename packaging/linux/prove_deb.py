@@ -29,7 +29,7 @@ from pathlib import Path
 from chroot_mounts import ChrootMounts, remove_unmounted_folder
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests"))
-from harness import Failure, Game, rooms, x_server  # noqa: E402 (the path above finds it)
+from harness import Failure, Game, exit_status, rooms, x_server  # noqa: E402 (the path above finds it)
 
 CHROOT_PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin:/usr/games"
 # What every command in the chroot is given, and nothing of the host's environment besides.
@@ -169,6 +169,22 @@ class Proof:
         print("    no file of the package is left; the packages it brought in stay, as apt leaves them")
 
 
+def prove(deb, version, reference_game, work_dir):
+    proof = Proof(deb, version, work_dir)
+    # The chroot goes before the X server whose socket folder is mounted into it; the game in the
+    # chroot has ended before either.
+    with x_server(work_dir) as display:
+        # The reference: the Blue room of the game built here, on the host.
+        reference = rooms.blue_room(reference_game, display, work_dir)
+        proof.make_minbase_tarball()
+        with contextlib.ExitStack() as chroot:
+            proof.unpack(chroot)
+            proof.install()
+            proof.play(display, reference)
+            proof.purge()
+    proof.step("the package installs, plays and purges cleanly")
+
+
 def main(arguments):
     if len(arguments) != 4:
         print(__doc__, file=sys.stderr)
@@ -178,25 +194,9 @@ def main(arguments):
         print("FAIL: the proof needs root for its chroot", file=sys.stderr)
         return 1
     os.environ["DRUVEL_X11_CLOSE_REQUEST"] = str(Path(close_request).resolve())
-    try:
-        with tempfile.TemporaryDirectory(prefix="druvel-deb-proof.") as work_dir, contextlib.ExitStack() as stack:
-            proof = Proof(Path(deb).resolve(), version, Path(work_dir))
-            # The chroot goes before the X server whose socket folder is mounted into it; the game
-            # in the chroot has ended before either.
-            display = stack.enter_context(x_server(Path(work_dir)))
-            # The reference: the Blue room of the game built here, on the host.
-            reference = rooms.blue_room(str(Path(reference_game).resolve()), display, Path(work_dir))
-            proof.make_minbase_tarball()
-            with contextlib.ExitStack() as chroot:
-                proof.unpack(chroot)
-                proof.install()
-                proof.play(display, reference)
-                proof.purge()
-            proof.step("the package installs, plays and purges cleanly")
-    except Failure as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        return 1
-    return 0
+    with tempfile.TemporaryDirectory(prefix="druvel-deb-proof.") as work_dir:
+        return exit_status(lambda: prove(Path(deb).resolve(), version, str(Path(reference_game).resolve()),
+                                         Path(work_dir)))
 
 
 if __name__ == "__main__":

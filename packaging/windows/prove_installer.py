@@ -283,14 +283,12 @@ def main(arguments):
     install_missing(PACKAGES)
     # The harness needs Pillow, which the packages above bring.
     sys.path.insert(0, str(SOURCE_DIR / "tests"))
+    from harness import exit_status
+
     os.environ["DRUVEL_X11_CLOSE_REQUEST"] = str(Path(close_request).resolve())
     with tempfile.TemporaryDirectory(prefix="druvel-installer-proof.") as work_dir:
-        try:
-            prove(str(Path(setup).resolve()), str(Path(linux_game).resolve()), Path(work_dir))
-        except AssertionError as failure:
-            print(f"FAIL: {failure}", file=sys.stderr)
-            return 1
-    return 0
+        return exit_status(lambda: prove(str(Path(setup).resolve()), str(Path(linux_game).resolve()),
+                                         Path(work_dir)))
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
-# Shell helpers for the end-to-end runs still written in bash (the Windows game under Wine,
-# tests/e2e/wine_game.sh, and the web page's Linux references, tests/web/test_page.sh): a private
-# X server, the game started in it, and ways to find its window, press keys and take screenshots.
+# Shell helpers for the one end-to-end run still written in bash (the web page's Linux references,
+# tests/web/test_page.sh): a private X server, the game started in it, and ways to find its window,
+# press keys and take screenshots.
 # The end-to-end tests themselves use the Python harness of tests/harness. Source it; call
 # start_display first.
 

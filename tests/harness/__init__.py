@@ -13,12 +13,12 @@ from .pictures import BLUE_BACKGROUND, GREEN_BACKGROUND, differing_pixels, expec
 from .sound import SOUND_KINDS, Sound
 from .sway import Sway, Xwayland
 from .tools import Tools
-from .waiting import Failure, wait_until
+from .waiting import Failure, exit_status, wait_until
 from .wine import WinePrefix
 from .x11 import Openbox, Xorg, Xvfb, x_server
 
 __all__ = [
     "BLUE_BACKGROUND", "GREEN_BACKGROUND", "SOUND_KINDS", "Failure", "Game", "Openbox", "Closed",
-    "Sound", "Sway", "Tools", "WinePrefix", "Xwayland", "Xorg", "Xvfb", "differing_pixels", "expect_same",
-    "load", "scaled_on_black", "wait_until", "x_server",
+    "Sound", "Sway", "Tools", "WinePrefix", "Xwayland", "Xorg", "Xvfb", "differing_pixels", "exit_status",
+    "expect_same", "load", "scaled_on_black", "wait_until", "x_server",
 ]

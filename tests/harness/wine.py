@@ -2,7 +2,6 @@
 and the Windows programs started in it, the game through Game's launcher. Wine's own processes
 (wineserver and its services) end with the prefix, which is then deleted."""
 
-import os
 import shutil
 import subprocess
 import tempfile

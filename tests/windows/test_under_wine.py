@@ -100,7 +100,7 @@ def console_text(game):
 @pytest.mark.parametrize("option, expected", [
     ("--version", r"Druvel [0-9]+\.[0-9]+\.[0-9]+"),
     ("--help", r"Usage: druvel"),
-])
+], ids=["version", "help"])
 def test_answers_on_the_console(wine, x_display, windows_build, tmp_path, option, expected):
     with from_console(wine, windows_build, x_display, tmp_path, [option]) as game:
         status = game.wait_for_end(20, f"{option} from the console")
@@ -112,7 +112,7 @@ def test_answers_on_the_console(wine, x_display, windows_build, tmp_path, option
 @pytest.mark.parametrize("error, arguments, environment, expected", [
     ("argument", ["--no-such-option"], {}, r'unknown argument "--no-such-option"'),
     ("driver", [], {"SDL_VIDEODRIVER": "druvel_no_such_driver"}, r"fatal error: .*druvel_no_such_driver"),
-])
+], ids=["argument", "driver"])
 def test_error_on_the_console_and_in_a_message_box(wine, x_display, windows_build, tmp_path, error, arguments,
                                                    environment, expected, report):
     with from_console(wine, windows_build, x_display, tmp_path, arguments, environment) as game:
