@@ -12,10 +12,10 @@
 #
 # The proofs: the desktop entry, the AppStream metainfo and the package pass their validators
 # (desktop-file-validate, appstreamcli --strict, lintian with no error or warning); the package
-# installs, plays and purges cleanly in a fresh minimal Debian 12 (packaging/linux/prove_deb.sh);
+# installs, plays and purges cleanly in a fresh minimal Debian 12 (packaging/linux/prove_deb.py);
 # druvel.exe imports nothing outside Windows and carries its icon, version and manifest
 # (packaging/windows/check_exe.sh); the installer installs, plays and uninstalls cleanly under
-# Wine (packaging/windows/prove_installer.sh); the web page, unpacked from its zip, plays in
+# Wine (packaging/windows/prove_installer.py); the web page, unpacked from its zip, plays in
 # headless Chromium as the Linux game does (tests/web/test_page.py).
 #
 # Needs Debian 12 or Ubuntu, root (apt-get, the chroot) and the network to Debian's archive. The
@@ -50,8 +50,10 @@ die() {
   exit 1
 }
 
+# The proofs run the game with the end-to-end harness (Pillow); the close request tool is built in
+# the release build's tests folder (Xlib, GoogleTest).
 release_packages=(lintian desktop-file-utils appstream debootstrap debian-archive-keyring nsis dpkg-dev
-  xvfb xauth xdotool x11-utils imagemagick libx11-dev zip unzip)
+  xvfb xauth xdotool x11-utils imagemagick python3-pil libx11-dev libgtest-dev libgmock-dev zip unzip)
 
 version=$(sed -n 's/^project(druvel VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 [[ -n "$version" ]] || die "no version in CMakeLists.txt"
@@ -90,14 +92,12 @@ validate_linux_files() {
 # and the tool that sends a window its close request.
 build_reference() {
   cmake --preset release >/dev/null
-  cmake --build --preset release
-  mkdir -p build/release-tools
-  c++ -O2 -o build/release-tools/x11_close_request tests/e2e/x11_close_request.cpp -lX11
+  cmake --build build/release --target druvel x11_close_request
 }
 
 prove_deb() {
-  bash packaging/linux/prove_deb.sh "$dist/druvel_${version}_amd64.deb" "$version" \
-    build/release/druvel build/release-tools/x11_close_request
+  /usr/bin/python3 packaging/linux/prove_deb.py "$dist/druvel_${version}_amd64.deb" "$version" \
+    build/release/druvel build/release/tests/x11_close_request
 }
 
 build_windows() {
@@ -107,8 +107,8 @@ build_windows() {
 }
 
 prove_installer() {
-  bash packaging/windows/prove_installer.sh "$dist/druvel-${version}-windows-x64-setup.exe" \
-    build/release-tools/x11_close_request build/release/druvel
+  /usr/bin/python3 packaging/windows/prove_installer.py "$dist/druvel-${version}-windows-x64-setup.exe" \
+    build/release/tests/x11_close_request build/release/druvel
 }
 
 # The page's files at the zip's root, where game sites look for index.html, dated as the commit.

@@ -54,16 +54,11 @@ use_library_target mingw
 
 trap 'echo "windows.sh: failed at line $LINENO" >&2' ERR
 
-# What a run leaves behind until it ends: the scratch folder of the library being built, and the
-# Wine prefix. Both go on any exit, a failure or an interruption included.
+# What a run leaves behind until it ends: the scratch folder of the library being built. It goes
+# on any exit, a failure or an interruption included.
 work=""
-WINEPREFIX=""
 clean_up() {
   [[ -z "$work" ]] || rm -rf "$work"
-  if [[ -n "$WINEPREFIX" ]]; then
-    timeout 30 wineserver -k 2>/dev/null || true
-    rm -rf "$WINEPREFIX"
-  fi
 }
 trap clean_up EXIT
 trap 'exit 130' INT
@@ -77,10 +72,11 @@ die() {
 
 # --- packages ---------------------------------------------------------------------------------
 
-# The cross compiler, Wine, the source package tools, and what the end-to-end test under Wine
-# uses: Xvfb, xdotool, xwininfo, ImageMagick, and Xlib for the close request tool.
+# The cross compiler, Wine, the source package tools, and what the tests under Wine use: Xvfb,
+# xdotool, xwininfo, ImageMagick, pytest and Pillow for the harness, and Xlib and GoogleTest for the
+# Linux build's tests folder, where the close request tool is built.
 windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev libx11-dev
-  xvfb xauth xdotool x11-utils imagemagick)
+  xvfb xauth xdotool x11-utils imagemagick python3-pytest python3-pil libgtest-dev libgmock-dev)
 
 install_packages() {
   # The Linux build's packages fix the library versions, and the Linux game is the reference
@@ -104,36 +100,21 @@ build_game() {
   cmake --build --preset windows -j "$jobs" "${targets[@]}"
 }
 
-# The Linux programs the end-to-end test needs: the close request sender, and the Linux game as
-# the reference for the Windows game's frames.
+# The Linux programs the tests under Wine need: the Linux game as the reference for the Windows
+# game's frames, and the close request sender of the same build.
 build_host_tools() {
-  step "building the close request tool"
-  mkdir -p build/windows-host
-  c++ -O2 -o build/windows-host/x11_close_request tests/e2e/x11_close_request.cpp -lX11
   build_linux_game
+  step "building the close request tool"
+  cmake --build "$(dirname "$linux_game")" --target x11_close_request -j "$jobs" >/dev/null
 }
 
-# A fresh Wine prefix in a temporary folder, initialised before anything runs in it (Mono and
-# Gecko are left out: nothing here needs them, and Wine would ask to download them; its menu
-# builder is off, as it would write the prefix's menu entries into $HOME).
-start_wine() {
-  WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/druvel-wine.XXXXXX")
-  export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-  step "initialising Wine in $WINEPREFIX"
-  timeout 300 wineboot --init >/dev/null 2>&1 || die "wineboot did not finish in 300 s"
-  timeout 120 wineserver -w || die "Wine did not settle in 120 s"
-}
-
-run_unit_tests() {
-  step "unit and recording-GL tests under Wine (druvel_tests.exe)"
-  (cd build/windows/tests && timeout 900 wine ./druvel_tests.exe --gtest_brief=1) ||
-    die "druvel_tests.exe failed under Wine"
-}
-
-run_game() {
-  step "the game under Wine in Xvfb"
-  timeout 600 bash tests/e2e/wine_game.sh build/windows/druvel.exe \
-    build/windows-host/x11_close_request "$linux_game" || die "the game under Wine failed"
+# The unit tests and the game under Wine, in a Wine prefix and an X server of their own
+# (tests/windows).
+run_windows_tests() {
+  step "the unit tests and the game under Wine (tests/windows)"
+  DRUVEL_WINDOWS_BUILD=build/windows DRUVEL_GAME=$linux_game \
+    DRUVEL_X11_CLOSE_REQUEST=$(dirname "$linux_game")/tests/x11_close_request \
+    /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/windows || die "the tests under Wine failed"
 }
 
 # --- main -------------------------------------------------------------------------------------
@@ -150,8 +131,6 @@ if [[ "$game_only" == 1 ]]; then
   exit 0
 fi
 timed build_host_tools
-timed start_wine
-timed run_unit_tests
-timed run_game
+timed run_windows_tests
 step "Windows build and tests passed in $((SECONDS - started)) s"
 printf '    %s\n' "${timings[@]}"

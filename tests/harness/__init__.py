@@ -2,9 +2,10 @@
 
 Every piece that starts something is a context manager that stops it again: the displays
 (Xvfb, Xorg with its dummy driver, openbox on them, sway with its Xwayland), the sound a player
-meets (none, PulseAudio, PipeWire, SDL's dummy driver), a game controller, the game itself and the
-busy processes of `load`. The close tools and the controller's server stay compiled programs built
-by CMake; `Tools` finds them through the DRUVEL_* variables that CTest sets.
+meets (none, PulseAudio, PipeWire, SDL's dummy driver), a game controller, the game itself, a Wine
+prefix for the Windows game and the busy processes of `load`. The close tools and the controller's
+server stay compiled programs built by CMake; `Tools` finds them through the DRUVEL_* variables
+that CTest sets.
 """
 
 from .controller import Controller
@@ -14,11 +15,12 @@ from .pictures import BLUE_BACKGROUND, GREEN_BACKGROUND, differing_pixels, expec
 from .sound import SOUND_KINDS, Sound
 from .sway import Sway, Xwayland
 from .tools import Tools
-from .waiting import Failure, wait_until
+from .waiting import Failure, exit_status, wait_until
+from .wine import WinePrefix
 from .x11 import Openbox, Xorg, Xvfb, x_server
 
 __all__ = [
     "BLUE_BACKGROUND", "GREEN_BACKGROUND", "SOUND_KINDS", "Controller", "Failure", "Game", "Openbox",
-    "Closed", "Sound", "Sway", "Tools", "Xwayland", "Xorg", "Xvfb", "differing_pixels", "expect_same",
-    "load", "scaled_on_black", "wait_until", "x_server",
+    "Closed", "Sound", "Sway", "Tools", "WinePrefix", "Xwayland", "Xorg", "Xvfb", "differing_pixels",
+    "exit_status", "expect_same", "load", "scaled_on_black", "wait_until", "x_server",
 ]

@@ -1,6 +1,7 @@
 """Bounded waits and the one error the harness raises."""
 
 import subprocess
+import sys
 import time
 
 
@@ -45,3 +46,13 @@ def run_tool(command, environment, check=True):
     if check and done.returncode != 0:
         raise Failure(f"{' '.join(command)} failed with status {done.returncode}: {done.stderr}{done.stdout}")
     return done.stdout
+
+
+def exit_status(check):
+    """Runs `check`, a program's whole work: 0 when it passes, 1 after printing what failed."""
+    try:
+        check()
+    except AssertionError as failure:
+        print(f"FAIL: {failure}", file=sys.stderr)
+        return 1
+    return 0
