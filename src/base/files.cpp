@@ -21,8 +21,10 @@ std::unexpected<std::string> failure(std::string message)
     return std::unexpected(std::move(message));
 }
 
+// No file: -1, which is also Windows' INVALID_HANDLE_VALUE.
+constexpr std::intptr_t no_file = -1;
+
 #ifdef _WIN32
-constexpr std::intptr_t no_file = reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE);
 
 std::wstring wide(const std::string& name)
 {
@@ -51,8 +53,6 @@ HANDLE handle_of(std::intptr_t handle)
     return reinterpret_cast<HANDLE>(handle);
 }
 #else
-constexpr std::intptr_t no_file = -1;
-
 std::string system_error()
 {
     return std::strerror(errno);
