@@ -116,6 +116,13 @@ def main_of(script: str, command: Callable[[], None]) -> int:
         print(f"{script}: {shlex.join(str(part) for part in error.cmd)} failed with status "
               f"{error.returncode}", file=sys.stderr)
         return 1
+    except subprocess.TimeoutExpired as error:
+        print(f"{script}: {shlex.join(str(part) for part in error.cmd)} did not finish in "
+              f"{error.timeout:.0f} s", file=sys.stderr)
+        return 1
+    except OSError as error:
+        print(f"{script}: {error}", file=sys.stderr)
+        return 1
     except KeyboardInterrupt:
         return 130
     return 0

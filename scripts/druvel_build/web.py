@@ -38,6 +38,8 @@ WEB_BUILD = CrossBuild("web.sh", "The web build", WEB, (
     "x11-utils", "imagemagick"))
 PAGE = Path("build/web/page")
 PAGE_FILES = ("index.html", "druvel.js", "druvel.wasm", "icon.png")
+# The browser tests, with the Linux game's reference pictures, on a busy machine.
+TESTS_TIMEOUT = 900
 
 
 def use_debian_node() -> None:
@@ -62,7 +64,7 @@ def build_page(stages: Stages, add_source_entries: bool, build: CrossBuild = WEB
 def run_page_tests(page: Path, reference: ReferenceGame) -> None:
     """The page in headless Chromium against the Linux game."""
     step(f"the page in headless Chromium (tests/web, {page})")
-    reference.run_tests("tests/web", DRUVEL_WEB_PAGE=str(page))
+    reference.run_tests("tests/web", TESTS_TIMEOUT, DRUVEL_WEB_PAGE=str(page))
 
 
 def build_and_test(add_source_entries: bool, test: bool) -> None:

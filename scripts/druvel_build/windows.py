@@ -30,6 +30,8 @@ WINDOWS = CrossBuild("windows.sh", "The Windows build", MINGW, (
     "libgmock-dev", "xvfb", "xauth", "xdotool", "x11-utils", "imagemagick", "python3-pytest",
     "python3-pil"))
 BUILD_FOLDER = Path("build/windows")
+# The unit tests and the game's tests under Wine, on a busy machine.
+TESTS_TIMEOUT = 1800
 
 
 def build_game(stages: Stages, add_source_entries: bool, game_only: bool, build: CrossBuild = WINDOWS) -> None:
@@ -52,7 +54,7 @@ def build_and_test(add_source_entries: bool, game_only: bool) -> None:
         reference = build_reference_game()
     with stages.stage("tests under Wine"):
         step("the unit tests and the game under Wine (tests/windows)")
-        reference.run_tests("tests/windows", DRUVEL_WINDOWS_BUILD=str(BUILD_FOLDER))
+        reference.run_tests("tests/windows", TESTS_TIMEOUT, DRUVEL_WINDOWS_BUILD=str(BUILD_FOLDER))
     stages.finish("Windows build and tests passed")
 
 
