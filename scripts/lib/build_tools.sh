@@ -7,5 +7,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/lib/packages.sh
-install_missing "Druvel's build scripts" python3 python3-debian
+case ${1:-} in
+  windows) needed_by="The Windows build" ;;
+  web) needed_by="The web build" ;;
+  release) needed_by="The release" ;;
+  *)
+    echo "usage: scripts/lib/build_tools.sh windows|web|release [OPTIONS...]" >&2
+    exit 2
+    ;;
+esac
+install_missing "$needed_by" python3 python3-debian
 PYTHONPATH=scripts PYTHONDONTWRITEBYTECODE=1 exec /usr/bin/python3 -m druvel_build "$@"
