@@ -42,15 +42,18 @@ PAGE_FILES = ("index.html", "druvel.js", "druvel.wasm", "icon.png")
 TESTS_TIMEOUT = 900
 
 
-def use_debian_node() -> None:
-    """Emscripten's tools run on Node.js. Debian's Emscripten finds Debian's JavaScript modules
-    (acorn) only through NODE_PATH when another Node.js comes first on the PATH."""
+def use_debian_emscripten() -> None:
+    """Emscripten's tools run on Node.js and Python. Debian's Emscripten finds Debian's JavaScript
+    modules (acorn) only through NODE_PATH when another Node.js comes first on the PATH, and runs
+    on Debian's Python rather than whichever python3 comes first (a version manager's shim costs
+    several processes for each of the thousands of compiler runs)."""
     os.environ["NODE_PATH"] = ":".join(filter(None, ["/usr/share/nodejs", os.environ.get("NODE_PATH")]))
     os.environ["EM_NODE_JS"] = "/usr/bin/node"
+    os.environ["EMSDK_PYTHON"] = console.PYTHON
 
 
 def build_page(stages: Stages, add_source_entries: bool, build: CrossBuild = WEB_BUILD) -> None:
-    use_debian_node()
+    use_debian_emscripten()
     prefix = prepare(build, stages, add_source_entries)
     with stages.stage("page"):
         step("building the page (preset web)")
