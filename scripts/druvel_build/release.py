@@ -83,19 +83,20 @@ def validate_linux_files(deb: Path) -> None:
     note("lintian: no errors, no warnings")
 
 
-def build_windows(stages: Stages, add_source_entries: bool, version: str) -> Path:
+def build_windows(add_source_entries: bool, version: str) -> Path:
     build = CrossBuild("release.sh", "The release", windows.WINDOWS.target, windows.WINDOWS.packages)
-    windows.build_game(stages, add_source_entries, game_only=True, build=build)
+    # Its own stages are part of the release's one.
+    windows.build_game(Stages(), add_source_entries, game_only=True, build=build)
     exe = windows.BUILD_FOLDER / "druvel.exe"
     run(["bash", "packaging/windows/check_exe.sh", exe, version])
     run(["bash", "packaging/windows/make_packages.sh", exe, version, DIST])
     return DIST / f"druvel-{version}-windows-x64-setup.exe"
 
 
-def build_web_zip(stages: Stages, add_source_entries: bool, version: str) -> Path:
+def build_web_zip(add_source_entries: bool, version: str) -> Path:
     """The page's files at the zip's root, where game sites look for index.html, dated as the commit."""
     build = CrossBuild("release.sh", "The release", web.WEB_BUILD.target, web.WEB_BUILD.packages)
-    web.build_page(stages, add_source_entries, build=build)
+    web.build_page(Stages(), add_source_entries, build=build)
     date = int(output(["git", "log", "-1", "--format=%ct"]))
     for name in web.PAGE_FILES:
         os.utime(web.PAGE / name, (date, date))
@@ -144,11 +145,11 @@ def release(add_source_entries: bool) -> None:
     with stages.stage("the package on a minimal Debian 12", announce=True):
         run([*PROVE_DEB, deb, version, reference.game, reference.close_request])
     with stages.stage("the Windows game and installer", announce=True):
-        installer = build_windows(stages, add_source_entries, version)
+        installer = build_windows(add_source_entries, version)
     with stages.stage("the installer under Wine", announce=True):
         run([*PROVE_INSTALLER, installer, reference.close_request, reference.game])
     with stages.stage("the web page's zip", announce=True):
-        archive = build_web_zip(stages, add_source_entries, version)
+        archive = build_web_zip(add_source_entries, version)
     with stages.stage("the web page from its zip", announce=True):
         prove_web(archive, reference)
     with stages.stage("the source archive", announce=True):
