@@ -1,16 +1,18 @@
 #!/usr/bin/python3
-"""The deb-src entries scripts/lib/missing_source_entries.py asks for, read by apt itself from
-scratch source files of both formats: only the Debian and Ubuntu archives, suites and components
+"""The deb-src entries the build tools find missing (scripts/druvel_build/apt_sources.py), read
+by apt itself from scratch source files of both formats: only the Debian and Ubuntu archives, suites and components
 of enabled deb entries that lack a deb-src entry, grouped per archive and suite, with the deb
 entry's key. Needs apt and python3-debian; no root, no network."""
 import os
 import pathlib
-import subprocess
 import sys
 import tempfile
 import unittest
+from unittest import mock
 
-PROGRAM = pathlib.Path(__file__).resolve().parents[2] / "scripts/lib/missing_source_entries.py"
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "scripts"))
+from druvel_build import apt_sources  # noqa: E402
+
 KEY = "/usr/share/keyrings/debian-archive-keyring.gpg"
 
 DEBIAN_TWO_SUITES = f"""Types: deb
@@ -64,9 +66,8 @@ def missing_entries(files):
         config.write_text(f'Dir::Etc::SourceList "{scratch}/none.list";\n'
                           f'Dir::Etc::SourceParts "{parts}";\n'
                           f'Dir::State::Lists "{lists}";\n')
-        result = subprocess.run([sys.executable, PROGRAM], env=dict(os.environ, APT_CONFIG=str(config)),
-                                check=True, capture_output=True, text=True)
-        return result.stdout.splitlines()
+        with mock.patch.dict(os.environ, APT_CONFIG=str(config)):
+            return list(apt_sources.missing_entries())
 
 
 class MissingSourceEntries(unittest.TestCase):
