@@ -24,6 +24,7 @@ import websocket
 from PIL import Image
 
 from .pictures import FRAME
+from .holding import held
 from .waiting import Failure, wait_until
 
 # Watches the page from before its own scripts run: frames that drew (animation frames in which
@@ -194,24 +195,14 @@ class Gamepad:
             self._change(f"stick({float(moved[0])}, {float(moved[1])})")
         self.stick = (x, y)
 
-    @contextlib.contextmanager
     def holding(self, button):
         """Holds the button down inside the `with`."""
-        self.press(button)
-        try:
-            yield
-        finally:
-            self.release(button)
+        return held(lambda: self.press(button), lambda: self.release(button))
 
-    @contextlib.contextmanager
     def leaning(self, x, y=0.0):
         """Holds the left stick at (x, y) inside the `with`, then lets it spring back to the
         centre."""
-        self.move_stick(x, y)
-        try:
-            yield
-        finally:
-            self.move_stick(0.0)
+        return held(lambda: self.move_stick(x, y), lambda: self.move_stick(0.0))
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):

@@ -8,12 +8,12 @@ with inotify as it does where it does not use udev, while the game runs; and no 
 machine, nor another game on it, shares the controller. /dev/input is made, empty, on a machine
 without one, since only an existing folder can be mounted over."""
 
-import contextlib
 import os
 import subprocess
 from pathlib import Path
 
 from .tools import Tools
+from .holding import held
 from .waiting import Failure
 
 INPUT_DEVICES = Path("/dev/input")
@@ -82,21 +82,11 @@ class Controller:
     def move(self, axis, value):
         self.send(f"axis {axis} {value}")
 
-    @contextlib.contextmanager
     def hold(self, button):
         """Holds the button down inside the `with`."""
-        self.press(button)
-        try:
-            yield
-        finally:
-            self.release(button)
+        return held(lambda: self.press(button), lambda: self.release(button))
 
-    @contextlib.contextmanager
     def lean(self, axis, value):
         """Holds the axis (a stick, a trigger or the d-pad's hat) at `value` inside the `with`,
         and lets it back to rest at 0 at its end."""
-        self.move(axis, value)
-        try:
-            yield
-        finally:
-            self.move(axis, 0)
+        return held(lambda: self.move(axis, value), lambda: self.move(axis, 0))

@@ -11,9 +11,10 @@ import pytest
 
 from harness import rooms, x_server
 from harness.browser import served
+from harness.figures import Figures
 from harness.tools import Tools
 
-FIGURES = []
+FIGURES = Figures("the page's figures")
 
 
 @pytest.fixture(scope="session")
@@ -46,11 +47,8 @@ def references(tmp_path_factory):
 @pytest.fixture
 def report():
     """report(line): a figure to print at the end of the run."""
-    return FIGURES.append
+    return FIGURES.report
 
 
 def pytest_terminal_summary(terminalreporter):
-    if FIGURES:
-        terminalreporter.section("the page's figures")
-        for line in FIGURES:
-            terminalreporter.write_line(line)
+    FIGURES.print_to(terminalreporter)

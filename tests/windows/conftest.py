@@ -9,8 +9,9 @@ from pathlib import Path
 import pytest
 
 from harness import Tools, WinePrefix, rooms, x_server
+from harness.figures import Figures
 
-SUMMARY = []
+SUMMARY = Figures("under Wine")
 
 
 @pytest.fixture(scope="session")
@@ -48,11 +49,8 @@ def linux_blue_room(tools, x_display, tmp_path_factory):
 @pytest.fixture
 def report():
     """report(line): a figure or finding shown in the run's summary."""
-    return SUMMARY.append
+    return SUMMARY.report
 
 
 def pytest_terminal_summary(terminalreporter):
-    if SUMMARY:
-        terminalreporter.section("under Wine")
-        for line in SUMMARY:
-            terminalreporter.write_line(line)
+    SUMMARY.print_to(terminalreporter)
