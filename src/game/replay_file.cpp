@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 namespace druvel::game {
@@ -66,6 +67,12 @@ void put_button(std::vector<std::uint8_t>& out, MouseButton button)
 // record is long_record_base + its tag, then its fields.
 constexpr std::uint8_t key_up_base = 0x40;
 constexpr std::uint8_t long_record_base = 0x80;
+
+// The long records' tags, as the reader's cases name them.
+template <std::size_t Tag, class Record>
+constexpr bool tag_of = std::is_same_v<std::variant_alternative_t<Tag, InputEvent>, Record>;
+static_assert(tag_of<2, MouseDown> && tag_of<3, MouseUp> && tag_of<4, MouseMove> && tag_of<5, MouseWheel>);
+static_assert(tag_of<6, PadDown> && tag_of<7, PadUp> && tag_of<8, PadStick> && tag_of<9, PadGone>);
 
 void put_record(std::vector<std::uint8_t>& out, const InputEvent& record)
 {
