@@ -162,14 +162,14 @@ std::expected<void, std::string> WrittenFile::write_at(std::uint64_t offset, std
     return {};
 }
 
-void WrittenFile::cut_at(std::uint64_t size)
+bool WrittenFile::cut_at(std::uint64_t size)
 {
 #ifdef _WIN32
     LARGE_INTEGER end{};
     end.QuadPart = static_cast<LONGLONG>(size);
-    if (SetFilePointerEx(handle_of(handle_), end, nullptr, FILE_BEGIN)) SetEndOfFile(handle_of(handle_));
+    return SetFilePointerEx(handle_of(handle_), end, nullptr, FILE_BEGIN) && SetEndOfFile(handle_of(handle_));
 #else
-    (void)ftruncate(static_cast<int>(handle_), static_cast<off_t>(size));
+    return ftruncate(static_cast<int>(handle_), static_cast<off_t>(size)) == 0;
 #endif
 }
 

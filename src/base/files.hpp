@@ -29,8 +29,8 @@ class WrittenFile {
     // Writes all of `bytes` at `offset`, or says why not (the disk is full, say).
     std::expected<void, std::string> write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes);
 
-    // Cuts the file off at `size` bytes, where it can.
-    void cut_at(std::uint64_t size);
+    // Cuts the file off at `size` bytes; false when the system would not.
+    bool cut_at(std::uint64_t size);
 
   private:
     explicit WrittenFile(std::intptr_t handle) : handle_(handle) {}

@@ -85,7 +85,7 @@ void Recording::step_taken(std::uint64_t step, std::span<const game::InputEvent>
         game::append_replay_step(entry_, last_recorded_, step, records);
         if (auto written = file_.write_at(end_, entry_); !written) {
             // A step cut in half would spoil the whole file: it goes.
-            file_.cut_at(end_);
+            if (!file_.cut_at(end_)) return stop(written.error() + "; the half-written step could not be cut off");
             return stop(written.error());
         }
         end_ += entry_.size();
