@@ -13,10 +13,10 @@ class ReferenceGame:
     game: Path
     close_request: Path
 
-    def run_tests(self, folder: str, timeout: int, **environment: str) -> None:
-        """Runs the pytest tests in the folder with the reference and the given variables, for
-        `timeout` seconds at the most."""
-        run([PYTHON, "-m", "pytest", "-q", "-p", "no:cacheprovider", folder], timeout=timeout,
+    def run_tests(self, tests: tuple[str, ...], timeout: int, **environment: str) -> None:
+        """Runs the pytest tests (folders, files or single tests) with the reference and the given
+        variables, for `timeout` seconds at the most."""
+        run([PYTHON, "-m", "pytest", "-q", "-p", "no:cacheprovider", *tests], timeout=timeout,
             env=os.environ | environment | {"DRUVEL_GAME": str(self.game),
                                             "DRUVEL_X11_CLOSE_REQUEST": str(self.close_request)})
 

@@ -108,7 +108,7 @@ def build_web_zip(add_source_entries: bool, version: str) -> Path:
 def prove_web(archive: Path, reference: ReferenceGame) -> None:
     with tempfile.TemporaryDirectory(prefix="druvel-web-page.") as page:
         run(["unzip", "-q", archive, "-d", page])
-        web.run_page_tests(Path(page), reference)
+        web.run_page_tests(Path(page), reference, web.PAGE_TESTS)
 
 
 def source_archive(version: str) -> None:

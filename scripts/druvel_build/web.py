@@ -64,10 +64,18 @@ def build_page(stages: Stages, add_source_entries: bool, build: CrossBuild = WEB
             note(f"{file.name:<14} {len(data):9d} bytes, {len(gzip.compress(data, 9)):9d} gzipped")
 
 
-def run_page_tests(page: Path, reference: ReferenceGame) -> None:
-    """The page in headless Chromium against the Linux game."""
-    step(f"the page in headless Chromium (tests/web, {page})")
-    reference.run_tests("tests/web", TESTS_TIMEOUT, DRUVEL_WEB_PAGE=str(page))
+# The page's own tests: loading, starting, the first frame, sound, keys and the Green room. The
+# release's zip holds the very files that every test of tests/web has played; unpacked, it is
+# proven by these.
+PAGE_TESTS = tuple(f"tests/web/test_page.py::{name}"
+                   for name in ("test_page", "test_cached_load", "test_eager_player", "test_without_webgl"))
+
+
+def run_page_tests(page: Path, reference: ReferenceGame, tests: tuple[str, ...] = ("tests/web",)) -> None:
+    """The page in headless Chromium against the Linux game: every test of tests/web, or those
+    named."""
+    step(f"the page in headless Chromium ({' '.join(tests)}, {page})")
+    reference.run_tests(tests, TESTS_TIMEOUT, DRUVEL_WEB_PAGE=str(page))
 
 
 def build_and_test(add_source_entries: bool, test: bool) -> None:

@@ -54,7 +54,7 @@ def build_and_test(add_source_entries: bool, game_only: bool) -> None:
         reference = build_reference_game()
     with stages.stage("tests under Wine"):
         step("the unit tests and the game under Wine (tests/windows)")
-        reference.run_tests("tests/windows", TESTS_TIMEOUT, DRUVEL_WINDOWS_BUILD=str(BUILD_FOLDER))
+        reference.run_tests(("tests/windows",), TESTS_TIMEOUT, DRUVEL_WINDOWS_BUILD=str(BUILD_FOLDER))
     stages.finish("Windows build and tests passed")
 
 
