@@ -2,6 +2,7 @@
 
 #include "base/windows_api.hpp"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -59,28 +60,14 @@ std::string system_error()
 }
 #endif
 
-} // namespace
-
-std::expected<std::vector<std::uint8_t>, std::string> read_file(const std::string& name, std::size_t max_bytes)
+// The file opened for reading, as the handle WrittenFile keeps too.
+std::expected<std::intptr_t, std::string> open_to_read(const std::string& name)
 {
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t block[65536];
 #ifdef _WIN32
     const HANDLE file = CreateFileW(wide(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return failure(system_error());
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(file, block, sizeof block, &got, nullptr)) {
-            std::string error = system_error();
-            CloseHandle(file);
-            return failure(std::move(error));
-        }
-        if (got == 0) break;
-        bytes.insert(bytes.end(), block, block + got);
-        if (bytes.size() > max_bytes) break;
-    }
-    CloseHandle(file);
+    return reinterpret_cast<std::intptr_t>(file);
 #else
     const int file = open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (file < 0) return failure(system_error());
@@ -89,23 +76,55 @@ std::expected<std::vector<std::uint8_t>, std::string> read_file(const std::strin
         close(file);
         return failure("it is a folder");
     }
-    for (;;) {
-        const ssize_t got = read(file, block, sizeof block);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            std::string error = system_error();
-            close(file);
-            return failure(std::move(error));
-        }
-        if (got == 0) break;
-        bytes.insert(bytes.end(), block, block + got);
-        if (bytes.size() > max_bytes) break;
-    }
-    close(file);
+    return file;
 #endif
-    if (bytes.size() > max_bytes)
-        return failure("it is longer than " + std::to_string(max_bytes) + " bytes, far more than it can be");
-    return bytes;
+}
+
+// Reads what comes next into `block`: how many bytes, 0 at the end of the file.
+std::expected<std::size_t, std::string> read_some(std::intptr_t file, std::span<std::uint8_t> block)
+{
+#ifdef _WIN32
+    DWORD got = 0;
+    if (!ReadFile(handle_of(file), block.data(), static_cast<DWORD>(block.size()), &got, nullptr))
+        return failure(system_error());
+    return got;
+#else
+    for (;;) {
+        const ssize_t got = read(static_cast<int>(file), block.data(), block.size());
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR) return failure(system_error());
+    }
+#endif
+}
+
+void close_file(std::intptr_t file)
+{
+#ifdef _WIN32
+    CloseHandle(handle_of(file));
+#else
+    close(static_cast<int>(file));
+#endif
+}
+
+} // namespace
+
+std::expected<std::vector<std::uint8_t>, std::string> read_file(const std::string& name, std::size_t max_bytes)
+{
+    const auto file = open_to_read(name);
+    if (!file) return failure(file.error());
+    const struct Closing {
+        std::intptr_t file;
+        ~Closing() { close_file(file); }
+    } closing{*file};
+    std::vector<std::uint8_t> bytes;
+    std::array<std::uint8_t, 65536> block{};
+    while (bytes.size() <= max_bytes) {
+        const auto got = read_some(*file, block);
+        if (!got) return failure(got.error());
+        if (*got == 0) return bytes;
+        bytes.insert(bytes.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(*got));
+    }
+    return failure("it is longer than " + std::to_string(max_bytes) + " bytes, far more than it can be");
 }
 
 std::expected<WrittenFile, std::string> WrittenFile::create(const std::string& name)
@@ -132,12 +151,7 @@ WrittenFile& WrittenFile::operator=(WrittenFile&& other) noexcept
 
 WrittenFile::~WrittenFile()
 {
-    if (handle_ == no_file) return;
-#ifdef _WIN32
-    CloseHandle(handle_of(handle_));
-#else
-    close(static_cast<int>(handle_));
-#endif
+    if (handle_ != no_file) close_file(handle_);
 }
 
 std::expected<void, std::string> WrittenFile::write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes)

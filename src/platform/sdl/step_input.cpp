@@ -91,10 +91,12 @@ std::span<const InputEvent> StepInput::replay_step(std::span<const InputEvent> f
 
 std::expected<game::Replay, std::string> replay_from(std::span<const std::uint8_t> bytes, const std::string& name)
 {
+    const auto refused = [&](const std::string& why) {
+        return std::unexpected("replay \"" + name + "\" cannot be played: " + why);
+    };
     auto replay = game::read_replay(bytes);
-    if (!replay) return std::unexpected("replay \"" + name + "\" cannot be played: " + replay.error());
-    if (auto fits = game::check_content(*replay, game::content_fingerprint()); !fits)
-        return std::unexpected("replay \"" + name + "\" cannot be played: " + fits.error());
+    if (!replay) return refused(replay.error());
+    if (auto fits = game::check_content(*replay, game::content_fingerprint()); !fits) return refused(fits.error());
     return replay;
 }
 
