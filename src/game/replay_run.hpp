@@ -33,7 +33,6 @@ class ReplayCursor {
 
     bool finished() const { return taken_ >= replay_.step_count; }
     std::uint64_t steps_taken() const { return taken_; }
-    const Replay& replay() const { return replay_; }
 
     // The records of the next step; empty once finished.
     std::span<const InputEvent> next_step();
