@@ -32,6 +32,22 @@ void PrintTo(const LoweringCase& lowering, std::ostream* out)
     *out << lowering.name;
 }
 
+// sched_setattr(thread, attributes, flags), which glibc offers no wrapper for.
+void set_attributes(std::uint32_t wanted_policy, std::int32_t wanted_nice)
+{
+    struct {
+        std::uint32_t size = 48;
+        std::uint32_t policy = 0;
+        std::uint64_t flags = 0;
+        std::int32_t nice = 0;
+        std::uint32_t priority = 0;
+        std::uint64_t runtime = 0, deadline = 0, period = 0;
+    } attributes;
+    attributes.policy = wanted_policy;
+    attributes.nice = wanted_nice;
+    syscall(SYS_sched_setattr, 0, &attributes, 0);
+}
+
 const LoweringCase lowering_cases[] = {
     // SDL's low-priority threads (audio hotplug), by thread id.
     {"SetpriorityNineteen", [] { setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19); }},
@@ -53,30 +69,8 @@ const LoweringCase lowering_cases[] = {
          sched_setscheduler(0, SCHED_IDLE | SCHED_RESET_ON_FORK, &parameters);
      }},
     // The newer call that takes the policy and nice value through a pointer (struct sched_attr).
-    {"SchedAttrIdle",
-     [] {
-         struct {
-             std::uint32_t size = 48;
-             std::uint32_t policy = SCHED_IDLE;
-             std::uint64_t flags = 0;
-             std::int32_t nice = 0;
-             std::uint32_t priority = 0;
-             std::uint64_t runtime = 0, deadline = 0, period = 0;
-         } attributes;
-         syscall(SYS_sched_setattr, 0, &attributes, 0);
-     }},
-    {"SchedAttrNineteen",
-     [] {
-         struct {
-             std::uint32_t size = 48;
-             std::uint32_t policy = SCHED_OTHER;
-             std::uint64_t flags = 0;
-             std::int32_t nice = 19;
-             std::uint32_t priority = 0;
-             std::uint64_t runtime = 0, deadline = 0, period = 0;
-         } attributes;
-         syscall(SYS_sched_setattr, 0, &attributes, 0);
-     }},
+    {"SchedAttrIdle", [] { set_attributes(SCHED_IDLE, 0); }},
+    {"SchedAttrNineteen", [] { set_attributes(SCHED_OTHER, 19); }},
 };
 
 // Whether a new thread that asks for a lower priority still runs at `nice` with the normal policy.
