@@ -1,5 +1,6 @@
 """Worlds of the player's own (--world DIR): a changed Blue room is what the window shows, cell for
-cell at its known place; a room file the game cannot take, or a folder that is none, stops it
+cell at its known place, and walking into the Green block zooms into a changed Green room; a room
+file the game cannot take, or a folder that is none, stops it
 before any window with the file, line and column and what is wrong, and status 1; a run recorded
 in a world checks the same in that world and is refused in the built-in one."""
 
@@ -8,7 +9,7 @@ import time
 
 import pytest
 
-from harness import BLUE_BACKGROUND, Failure
+from harness import BLUE_BACKGROUND, GREEN_BACKGROUND, Failure
 from harness.pictures import FRAME
 from harness.replays import RunEnd
 
@@ -58,6 +59,41 @@ def test_a_changed_blue_room_is_the_room_shown(x_display, start_game, tmp_path):
         wall = x_display.pixel(cell_centre(origin, 14, 10))
         assert wall != BLUE_BACKGROUND, f"the wall at (14, 10) shows open space: {wall}"
         game.frame(window).save(tmp_path / "opened-blue.png")
+        game.expect_running()
+
+
+# The built-in Green room, with the wall at (2, 4) opened: a pocket in the rock below the floor.
+OPENED_GREEN = [
+    "####### #######",
+    "#             #",
+    "#             #",
+    "#              ",
+    "# ##        ###",
+    "#M#   ###    ##",
+    "###          ##",
+    "#            ##",
+    "             O#",
+    "######   ######",
+    "## ###   ######",
+    "######   ######",
+    "####### #######",
+    "#######B#######",
+    "###############",
+]
+
+
+def test_walking_into_a_changed_rooms_block_zooms_into_that_room(x_display, start_game, tmp_path):
+    world = make_world(tmp_path / "pocket", green="\n".join(OPENED_GREEN))
+    with start_game(x_display, "--world", str(world), environment={"SDL_AUDIODRIVER": "dummy"}) as game:
+        window = game.wait_for_blue_room()
+        x_display.focus(window)
+        with x_display.hold("d"):
+            game.wait_for_pixel(game.open_cell(window), GREEN_BACKGROUND, 20)
+        origin = x_display.origin(window)
+        game.wait_for_pixel(cell_centre(origin, 2, 4), GREEN_BACKGROUND, 5)
+        rock = x_display.pixel(cell_centre(origin, 1, 4))
+        assert rock != GREEN_BACKGROUND, f"the wall at (1, 4) shows open space: {rock}"
+        game.frame(window).save(tmp_path / "opened-green.png")
         game.expect_running()
 
 
