@@ -1,8 +1,8 @@
 """Worlds of the player's own (--world DIR): a changed Blue room is what the window shows, cell for
 cell at its known place, and walking into the Green block zooms into a changed Green room; a room
-file the game cannot take, or a folder that is none, stops it
-before any window with the file, line and column and what is wrong, and status 1; a run recorded
-in a world checks the same in that world and is refused in the built-in one."""
+file the game cannot take, or a folder that is none, stops it before any window with the file,
+line and column and what is wrong, and status 1; a run recorded in a world checks the same in
+that world and is refused in the built-in one."""
 
 import subprocess
 import time
