@@ -52,14 +52,14 @@ void add_simulation_numbers(base::FnvHash& hash)
 
 } // namespace
 
-ContentFingerprint content_fingerprint()
+ContentFingerprint content_fingerprint(const RoomMap& rooms)
 {
     base::FnvHash simulation;
     add_simulation_numbers(simulation);
-    for (std::size_t k = 0; k < colored_kind_count; ++k) {
-        const std::span<const std::uint8_t> text = builtin_room_text(static_cast<TileKind>(k));
+    for (const Room& room : rooms) {
+        const std::string text = room_text(room);
         simulation.add(static_cast<std::uint64_t>(text.size()));
-        simulation.add_bytes(text);
+        simulation.add_bytes(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     }
 
     base::FnvHash pictures;
@@ -70,6 +70,11 @@ ContentFingerprint content_fingerprint()
         pictures.add_bytes(file);
     }
     return {simulation.value(), pictures.value()};
+}
+
+ContentFingerprint content_fingerprint()
+{
+    return content_fingerprint(builtin_rooms());
 }
 
 } // namespace druvel::game

@@ -45,8 +45,13 @@ mixer::Sound load_sound(std::span<const std::uint8_t> stream)
 
 GameContent load_content()
 {
+    return load_content(builtin_rooms());
+}
+
+GameContent load_content(RoomMap rooms)
+{
     GameContent content;
-    content.rooms = builtin_rooms();
+    content.rooms = std::move(rooms);
     for (std::size_t k = 0; k < colored_kind_count; ++k)
         content.previews[k] = preview_pixels(content.rooms[k], static_cast<TileKind>(k));
     content.wall_sheet = decode_sheet(assets::sprites_wall_png);

@@ -35,6 +35,8 @@ struct GameContent {
 // Parses, decodes and draws the previews. A failure stops the game (it does not happen with the
 // built-in assets).
 GameContent load_content();
+// The same, for a run played in `rooms` (a world's) instead of the built-in rooms.
+GameContent load_content(RoomMap rooms);
 
 // Needs the GL context current on this thread. Any failure stops the game: with the built-in
 // content none happens on a working OpenGL ES 2.0 system. The music starts here.

@@ -49,7 +49,7 @@ Character take_character(std::string_view& text)
 
 } // namespace
 
-std::expected<Room, std::string> parse_room(std::string_view text)
+std::expected<Room, RoomTextError> read_room_text(std::string_view text)
 {
     Room room;
     int r = 0;
@@ -64,8 +64,18 @@ std::expected<Room, std::string> parse_room(std::string_view text)
         for (int c = 0; !line.empty() && c < room_size; ++c) {
             const Character character = take_character(line);
             const std::optional<TileKind> kind = tile_kind_from_character(character.code_point);
-            if (!kind)
-                return std::unexpected("Unrecognized tile identifier '" + std::string(character.bytes) + "'");
+            if (!kind) {
+                // A lone byte of 0x80 or more is no character; neither are the surrogates' code points
+                // and those beyond U+10FFFF, which a well-formed lead and trail spell all the same.
+                const bool utf8 = (character.code_point < 0x80 || character.bytes.size() > 1) &&
+                                  !(character.code_point >= 0xD800 && character.code_point <= 0xDFFF) &&
+                                  character.code_point <= 0x10FFFF;
+                return std::unexpected(RoomTextError{.line = r + 1,
+                                                     .column = c + 1,
+                                                     .bytes = std::string(character.bytes),
+                                                     .code_point = character.code_point,
+                                                     .utf8 = utf8});
+            }
             // The bottom row has no entrance: nothing enters a room from below.
             if (*kind == TileKind::Empty && y > 0) {
                 if (c == 0) room.left_entrance = Cell{0, y};
@@ -77,6 +87,26 @@ std::expected<Room, std::string> parse_room(std::string_view text)
         ++r;
     }
     return room;
+}
+
+std::expected<Room, std::string> parse_room(std::string_view text)
+{
+    auto room = read_room_text(text);
+    if (!room) return std::unexpected("Unrecognized tile identifier '" + room.error().bytes + "'");
+    return *std::move(room);
+}
+
+std::string room_text(const Room& room)
+{
+    std::string text;
+    text.reserve(static_cast<std::size_t>(room_size * (room_size + 2)));
+    for (int y = room_size - 1; y >= 0; --y) {
+        for (int x = 0; x < room_size; ++x)
+            text += tile_characters[static_cast<std::size_t>(room.tile(x, y))];
+        text += '|';
+        if (y > 0) text += '\n';
+    }
+    return text;
 }
 
 } // namespace druvel::game

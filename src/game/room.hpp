@@ -47,6 +47,25 @@ constexpr std::size_t index(TileKind colored)
     return static_cast<std::size_t>(colored);
 }
 
+// Where a room text is wrong: the first read character that stands for no kind, at its line and
+// its place in the line (both from 1, counted in characters). `bytes` spell it as the text does;
+// `utf8` is false when they are no UTF-8 character at all (a lone byte of another encoding).
+struct RoomTextError {
+    int line = 0;
+    int column = 0;
+    std::string bytes;
+    char32_t code_point = 0;
+    bool utf8 = true;
+};
+
+// Reads a room text as parse_room does, saying where it is wrong.
+std::expected<Room, RoomTextError> read_room_text(std::string_view text);
+
+// The room written as text: 15 lines of its 15 cells, each line ended by the margin "|", joined by
+// "\n" without one after the last. Every room reads back from its text as itself, and the text of
+// each built-in room is its built-in text byte for byte.
+std::string room_text(const Room& room);
+
 // Reads a room text (UTF-8). Only the first 15 characters of the first 15 lines are read; a
 // line may end in "\r\n". Cells the text leaves out are open space. A space at the left or right
 // end of a line (the bottom line excepted) is that side's entrance, and a space in the top line

@@ -18,14 +18,15 @@ struct Accepted {
 };
 
 CommandLine play(bool vsync, std::optional<std::string> record = std::nullopt, std::string replay = "",
-                 bool check = false, std::string last_frame = "")
+                 bool check = false, std::string last_frame = "", std::string world = "")
 {
     return {.request = CommandLineRequest::Play,
             .play = {.vsync = vsync,
                      .record = std::move(record),
                      .replay = std::move(replay),
                      .check = check,
-                     .last_frame = std::move(last_frame)}};
+                     .last_frame = std::move(last_frame),
+                     .world = std::move(world)}};
 }
 
 TEST(CommandLine, AcceptedRequests)
@@ -45,6 +46,10 @@ TEST(CommandLine, AcceptedRequests)
         {{"--check", "--replay", "run"}, play(false, std::nullopt, "run", true)},
         {{"--replay", "run", "--check", "--last-frame", "end.png"},
          play(false, std::nullopt, "run", true, "end.png")},
+        {{"--world", "rooms"}, play(false, std::nullopt, "", false, "", "rooms")},
+        {{"--world", "rooms", "--record", "run"}, play(false, "run", "", false, "", "rooms")},
+        {{"--replay", "run", "--check", "--world", "my rooms"},
+         play(false, std::nullopt, "run", true, "", "my rooms")},
     };
     for (const Accepted& c : cases) {
         const auto line = parse_command_line(c.arguments);
@@ -68,7 +73,11 @@ TEST(CommandLine, RejectedArgumentsAreNamed)
                                                          {"--vsync", "--vsync"},
                                                          {"--vsync", "--version"},
                                                          {"--replay"},
-                                                         {"--last-frame"}};
+                                                         {"--last-frame"},
+                                                         {"--world"},
+                                                         {"--world", ""},
+                                                         {"--world", "--vsync"},
+                                                         {"--world", "a", "--world", "b"}};
     for (const auto& arguments : cases) {
         const auto line = parse_command_line(arguments);
         ASSERT_FALSE(line.has_value()) << arguments.front();
@@ -108,8 +117,8 @@ TEST(CommandLine, VersionAndUsageText)
     for (const std::string& part :
          {std::string("Usage: druvel"), std::string("--help"), std::string("--version"),
           std::string("--vsync"), std::string("--record [FILE]"), std::string("--replay FILE"),
-          std::string("--check"), std::string("--last-frame PICTURE"), std::string("DRUVEL_LOG"),
-          controls_text()})
+          std::string("--check"), std::string("--last-frame PICTURE"), std::string("--world DIR"),
+          std::string("blue.txt"), std::string("DRUVEL_LOG"), controls_text()})
         EXPECT_NE(usage.find(part), std::string::npos) << part;
 }
 

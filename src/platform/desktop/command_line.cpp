@@ -58,6 +58,8 @@ std::expected<CommandLine, std::string> parse_command_line(std::span<const char*
         } else if (argument == "--replay" || argument == "--last-frame") {
             std::string& file = argument == "--replay" ? play.replay : play.last_frame;
             if (!file_after(file)) return wrong(quoted(argument) + " needs a file name after it");
+        } else if (argument == "--world") {
+            if (!file_after(play.world)) return wrong("\"--world\" needs the name of a folder after it");
         } else if (argument == "--version" || argument == "--help" || argument == "-h") {
             return wrong(quoted(argument) + " takes no other arguments");
         } else {
@@ -80,8 +82,8 @@ std::string version_text()
 
 std::string usage_text()
 {
-    return std::string("Usage: druvel [--vsync] [--record [FILE] | --replay FILE]\n"
-                       "       druvel --replay FILE --check [--last-frame PICTURE]\n"
+    return std::string("Usage: druvel [--vsync] [--world DIR] [--record [FILE] | --replay FILE]\n"
+                       "       druvel [--world DIR] --replay FILE --check [--last-frame PICTURE]\n"
                        "       druvel --help | --version\n"
                        "\n"
                        "A small platformer about going deeper: walk into a coloured block, or stand on\n"
@@ -103,6 +105,11 @@ std::string usage_text()
            "                        or sound, and print its steps, room, position and state hash\n"
            "  --last-frame PICTURE  with --check: draw the run's last frame, offscreen, into the\n"
            "                        new PNG file PICTURE\n"
+           "  --world DIR           play the rooms of the folder DIR: each room whose file is there\n"
+           "                        (red.txt, orange.txt, yellow.txt, green.txt, teal.txt,\n"
+           "                        aqua.txt, cyan.txt, blue.txt, purple.txt, magenta.txt,\n"
+           "                        fuchsia.txt) in place of the built-in one. A replay recorded\n"
+           "                        in a world plays only in the same rooms\n"
            "  --help, -h            show this help and exit\n"
            "  --version             show the version and exit\n"
            "\n"

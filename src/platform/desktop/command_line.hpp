@@ -1,6 +1,6 @@
 // What the game's command line may ask for: play (in step with the display, recording the run,
-// or watching a recorded run first), check a recorded run without a window, its version or a
-// short usage.
+// watching a recorded run first, in a world of the player's own rooms), check a recorded run
+// without a window, its version or a short usage.
 #pragma once
 
 #include <expected>
@@ -24,6 +24,7 @@ struct PlayOptions {
     std::string replay;                // the file whose run plays first; empty: none
     bool check = false;                // runs the replay at once, without a window, and prints where it ends
     std::string last_frame;            // with check: the PNG file the run's last frame is drawn into
+    std::string world;                 // the folder whose room files are played; empty: the built-in rooms
     friend bool operator==(const PlayOptions&, const PlayOptions&) = default;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/desktop/command_line.hpp"
 #include "platform/desktop/replays.hpp"
 #include "platform/desktop/run.hpp"
+#include "platform/desktop/world_folder.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,8 @@ int main(int argc, char** argv)
     case CommandLineRequest::Play:
         break;
     }
-    if (line->play.check) druvel::platform::check_replay(line->play);
-    druvel::platform::run("Druvel", druvel::base::window_size, druvel::base::window_size, line->play);
+    // A world that cannot be played ends the game here, before any window opens.
+    const druvel::game::RoomMap rooms = druvel::platform::rooms_to_play(line->play);
+    if (line->play.check) druvel::platform::check_replay(line->play, rooms);
+    druvel::platform::run("Druvel", druvel::base::window_size, druvel::base::window_size, line->play, rooms);
 }

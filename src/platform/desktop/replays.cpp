@@ -50,13 +50,13 @@ graphics::RgbaImage read_frame(gl::GlContext& gl, std::uint32_t size)
 
 // Runs the replay on a game built as at start-up, in a window SDL's offscreen driver never shows,
 // draws the last frame as the game's window would show it, and writes it into `picture`.
-game::RunEnd run_and_draw(game::Replay replay, const std::string& picture)
+game::RunEnd run_and_draw(game::Replay replay, const game::RoomMap& rooms, const std::string& picture)
 {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     start_video();
     Window window = create_window("Druvel", base::window_size, base::window_size);
     gl::GlContext gl{load_gl()};
-    game::Game game = game::new_game(gl, std::make_shared<mixer::Mixer>(), game::load_content());
+    game::Game game = game::new_game(gl, std::make_shared<mixer::Mixer>(), game::load_content(rooms));
     const game::RunEnd end = game::run_replay(game, std::move(replay));
     draw_frame(window, game, gl);
     const auto encoded = graphics::encode_png(read_frame(gl, base::window_size));
@@ -90,10 +90,23 @@ std::expected<std::string, std::string> new_replay_name()
                            *folder);
 }
 
+std::expected<game::Replay, std::string> replay_in_world(std::span<const std::uint8_t> bytes,
+                                                         const std::string& name, game::ReplayLimits limits,
+                                                         const game::ContentFingerprint& content)
+{
+    const auto refused = [&](const std::string& why) {
+        return std::unexpected(replay_named(name) + " cannot be played: " + why);
+    };
+    auto replay = game::read_replay(bytes, limits);
+    if (!replay) return refused(replay.error());
+    if (auto fits = game::check_content(*replay, content); !fits) return refused(fits.error());
+    return replay;
+}
+
 } // namespace
 
-std::expected<std::unique_ptr<Recording>, std::string> Recording::start(const std::string& asked,
-                                                                        game::ReplayLimits limits)
+std::expected<std::unique_ptr<Recording>, std::string>
+Recording::start(const std::string& asked, game::ReplayLimits limits, const game::ContentFingerprint& content)
 {
     std::string name = asked;
     if (name.empty()) {
@@ -108,7 +121,7 @@ std::expected<std::unique_ptr<Recording>, std::string> Recording::start(const st
             why += "; name a new file, or give --record no name to record into the game's data folder";
         return std::unexpected(why);
     }
-    const std::vector<std::uint8_t> header = game::replay_header(game::content_fingerprint(), DRUVEL_VERSION);
+    const std::vector<std::uint8_t> header = game::replay_header(content, DRUVEL_VERSION);
     if (auto written = file->write_at(0, header); !written)
         return std::unexpected("could not record to \"" + name + "\": " + written.error());
     return std::unique_ptr<Recording>(
@@ -149,16 +162,20 @@ void Recording::stop(const std::string& why)
         why);
 }
 
-std::expected<game::Replay, std::string> load_replay(const std::string& name, game::ReplayLimits limits)
+std::expected<game::Replay, std::string> load_replay(const std::string& name, game::ReplayLimits limits,
+                                                     const game::ContentFingerprint& content)
 {
     const auto bytes = base::read_file(name, limits.bytes);
     if (!bytes) return std::unexpected("could not read " + replay_named(name) + ": " + bytes.error());
-    auto replay = replay_from(*bytes, name, limits);
+    // replay_from holds a replay to the built-in rooms; one played in a world is held to the
+    // world's in the same way, so that it is never played against other rooms.
+    auto replay = content == game::content_fingerprint() ? replay_from(*bytes, name, limits)
+                                                         : replay_in_world(*bytes, name, limits, content);
     if (replay && !replay->warning.empty()) replay->warning = replay_named(name) + ": " + replay->warning;
     return replay;
 }
 
-void check_replay(const PlayOptions& options)
+void check_replay(const PlayOptions& options, const game::RoomMap& rooms)
 {
     // Before anything runs: a picture that would replace a file is refused.
     if (!options.last_frame.empty()) {
@@ -166,15 +183,16 @@ void check_replay(const PlayOptions& options)
             base::fatal("will not write the last frame to \"" + options.last_frame + "\": " + free.error() +
                         "; name a new file");
     }
-    auto replay = load_replay(options.replay);
+    auto replay = load_replay(options.replay, {}, game::content_fingerprint(rooms));
     if (!replay) base::fatal(replay.error());
     if (!replay->warning.empty()) base::write_to(stderr, "warning: " + replay->warning + "\n");
     game::RunEnd end;
     if (options.last_frame.empty()) {
         game::Game game = game::simulation_game();
+        game.rooms = rooms;
         end = game::run_replay(game, std::move(*replay));
     } else {
-        end = run_and_draw(std::move(*replay), options.last_frame);
+        end = run_and_draw(std::move(*replay), rooms, options.last_frame);
     }
     base::write_to(stdout, game::run_end_text(end));
     std::fflush(stdout);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/files.hpp"
+#include "game/content_fingerprint.hpp"
 #include "game/replay_file.hpp"
 #include "platform/desktop/command_line.hpp"
 #include "platform/sdl/step_input.hpp"
@@ -24,8 +25,10 @@ class Recording final : public StepRecorder {
     // Makes the file (a new one: a file that exists is never written over) and writes its header,
     // or says why it cannot. An empty name makes a new file named by the date and time in the
     // game's data folder.
-    static std::expected<std::unique_ptr<Recording>, std::string> start(const std::string& name,
-                                                                        game::ReplayLimits limits = {});
+    // `content` is the fingerprint of the rooms the run is played in.
+    static std::expected<std::unique_ptr<Recording>, std::string>
+    start(const std::string& name, game::ReplayLimits limits = {},
+          const game::ContentFingerprint& content = game::content_fingerprint());
 
     void step_taken(std::uint64_t step, std::span<const game::InputEvent> records) override;
 
@@ -49,14 +52,16 @@ class Recording final : public StepRecorder {
     std::vector<std::uint8_t> entry_;
 };
 
-// The replay in file `name`, made for this game's content; or a message that names the file and
-// says what is wrong with it. A replay whose last step was cut off comes with a warning that
-// names the file.
-std::expected<game::Replay, std::string> load_replay(const std::string& name, game::ReplayLimits limits = {});
+// The replay in file `name`, made for the content of fingerprint `content` (this game's rooms, or
+// a world's); or a message that names the file and says what is wrong with it. A replay whose
+// last step was cut off comes with a warning that names the file.
+std::expected<game::Replay, std::string>
+load_replay(const std::string& name, game::ReplayLimits limits = {},
+            const game::ContentFingerprint& content = game::content_fingerprint());
 
-// --check: runs the replay of `options` at once, prints where it ends on standard output and,
+// --check: runs the replay of `options` in `rooms` at once, prints where it ends on standard output and,
 // with a last frame asked for, draws that frame offscreen into its PNG file, which must be a new
 // file. Any failure is fatal.
-[[noreturn]] void check_replay(const PlayOptions& options);
+[[noreturn]] void check_replay(const PlayOptions& options, const game::RoomMap& rooms);
 
 } // namespace druvel::platform

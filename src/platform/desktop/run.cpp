@@ -3,6 +3,7 @@
 #include "base/console.hpp"
 #include "base/fatal.hpp"
 #include "base/process_end.hpp"
+#include "game/content_fingerprint.hpp"
 #include "game/new_game.hpp"
 #include "game/render.hpp"
 #include "game/replay_run.hpp"
@@ -42,10 +43,10 @@ namespace druvel::platform {
 
 namespace {
 
-std::future<game::GameContent> start_loading_content()
+std::future<game::GameContent> start_loading_content(const game::RoomMap& rooms)
 {
     try {
-        return std::async(std::launch::async, game::load_content);
+        return std::async(std::launch::async, [rooms] { return game::load_content(rooms); });
     } catch (const std::system_error& error) {
         base::fatal(std::string("could not start the thread that loads the game's content: ") + error.what());
     }
@@ -92,6 +93,7 @@ struct DesktopState {
     Recording* recording = nullptr; // owned by the frame loop's step input until the process ends
     bool recording_stop_shown = false;
     std::optional<std::future<std::expected<game::Replay, std::string>>> dropped; // being read
+    game::ContentFingerprint content; // of the rooms played: a replay plays only in the same
     TitleNotice notice;
 };
 
@@ -109,7 +111,9 @@ template <class Loop> void take_dropped_replay(Loop& loop, DesktopState& desktop
         refused = "Another replay is still being read: replay \"" + name + "\" is not played";
     } else {
         try {
-            desktop.dropped = std::async(std::launch::async, [name] { return load_replay(name); });
+            desktop.dropped = std::async(std::launch::async, [name, content = desktop.content] {
+                return load_replay(name, {}, content);
+            });
             return;
         } catch (const std::system_error& error) {
             refused = "Replay \"" + name + "\" could not be read: " + error.what();
@@ -256,7 +260,8 @@ FramePacer start_pacing_with_display(const Window& window, Clock::time_point now
 
 } // namespace
 
-void run(std::string_view title, std::uint32_t width, std::uint32_t height, const PlayOptions& options)
+void run(std::string_view title, std::uint32_t width, std::uint32_t height, const PlayOptions& options,
+         const game::RoomMap& rooms)
 {
     init_logging();
     // Before any library starts a thread, none of which may run below the game's priority
@@ -272,11 +277,13 @@ void run(std::string_view title, std::uint32_t width, std::uint32_t height, cons
 
     // Before the window opens: a replay that cannot be played or a recording that cannot be made
     // ends the game with the reason.
+    const game::ContentFingerprint content = game::content_fingerprint(rooms);
+    if (!options.world.empty()) native_log().info("Playing the rooms of the world \"{}\"", options.world);
     std::optional<game::Replay> replay;
-    if (!options.replay.empty()) replay = base::value_or_fatal(load_replay(options.replay));
+    if (!options.replay.empty()) replay = base::value_or_fatal(load_replay(options.replay, {}, content));
     std::unique_ptr<Recording> recording;
     if (options.record) {
-        recording = base::value_or_fatal(Recording::start(*options.record));
+        recording = base::value_or_fatal(Recording::start(*options.record, {}, content));
         // Said where the player looks when starting the game from a terminal, and in the log.
         if (options.record->empty()) base::write_to(stdout, "Recording to " + recording->name() + "\n");
         native_log().info("Recording to \"{}\"", recording->name());
@@ -284,7 +291,7 @@ void run(std::string_view title, std::uint32_t width, std::uint32_t height, cons
 
     // Decoding the sounds and sprites needs no window: it runs while the window and its context
     // come up.
-    std::future<game::GameContent> content = start_loading_content();
+    std::future<game::GameContent> loading = start_loading_content(rooms);
     start_video();
     start_pads();
 
@@ -297,7 +304,7 @@ void run(std::string_view title, std::uint32_t width, std::uint32_t height, cons
     auto mixer = std::make_shared<mixer::Mixer>();
     start_audio_thread(mixer);
     game::Game game = game::new_game(gl, std::move(mixer),
-                                     base::get_or_fatal(content, "could not load the game's content"));
+                                     base::get_or_fatal(loading, "could not load the game's content"));
 
     // The clock starts after the game is built, so the time spent building never reaches the
     // first frame.
@@ -305,6 +312,7 @@ void run(std::string_view title, std::uint32_t width, std::uint32_t height, cons
         .window = window, .last_frame = Clock::now(), .game = std::move(game), .gl = std::move(gl)};
     // Kept until the process ends, which it does without destructors.
     DesktopState desktop;
+    desktop.content = content;
     desktop.recording = recording.release();
     if (replay) {
         if (!replay->warning.empty()) {
