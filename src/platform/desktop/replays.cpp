@@ -90,19 +90,6 @@ std::expected<std::string, std::string> new_replay_name()
                            *folder);
 }
 
-std::expected<game::Replay, std::string> replay_in_world(std::span<const std::uint8_t> bytes,
-                                                         const std::string& name, game::ReplayLimits limits,
-                                                         const game::ContentFingerprint& content)
-{
-    const auto refused = [&](const std::string& why) {
-        return std::unexpected(replay_named(name) + " cannot be played: " + why);
-    };
-    auto replay = game::read_replay(bytes, limits);
-    if (!replay) return refused(replay.error());
-    if (auto fits = game::check_content(*replay, content); !fits) return refused(fits.error());
-    return replay;
-}
-
 } // namespace
 
 std::expected<std::unique_ptr<Recording>, std::string>
@@ -132,8 +119,7 @@ void Recording::step_taken(std::uint64_t step, std::span<const game::InputEvent>
 {
     if (!stopped_.empty()) return;
     // The replay's limits hold for what is recorded too: the file stays one the game can read.
-    if (step >= limits_.steps)
-        return stop("the run is longer than the day of play a replay can hold");
+    if (step >= limits_.steps) return stop("the run is longer than the day of play a replay can hold");
     if (!records.empty()) {
         entry_.clear();
         game::append_replay_step(entry_, last_recorded_, step, records);
@@ -167,10 +153,9 @@ std::expected<game::Replay, std::string> load_replay(const std::string& name, ga
 {
     const auto bytes = base::read_file(name, limits.bytes);
     if (!bytes) return std::unexpected("could not read " + replay_named(name) + ": " + bytes.error());
-    // replay_from holds a replay to the built-in rooms; one played in a world is held to the
-    // world's in the same way, so that it is never played against other rooms.
-    auto replay = content == game::content_fingerprint() ? replay_from(*bytes, name, limits)
-                                                         : replay_in_world(*bytes, name, limits, content);
+    // A replay played in a world is held to the world's rooms, so that it never plays against
+    // other rooms.
+    auto replay = replay_from(*bytes, name, limits, content);
     if (replay && !replay->warning.empty()) replay->warning = replay_named(name) + ": " + replay->warning;
     return replay;
 }

@@ -68,9 +68,10 @@ class StepInput {
 // rest, with no other record of that controller between): the game ends each step the same.
 void merge_movements(std::vector<game::InputEvent>& records);
 
-// The replay held in `bytes`, read from the file `name`, made for this game's content; or a
-// message that names the file and says what is wrong with it.
-std::expected<game::Replay, std::string> replay_from(std::span<const std::uint8_t> bytes,
-                                                     const std::string& name, game::ReplayLimits limits = {});
+// The replay held in `bytes`, read from the file `name`, made for a game with `content` (the
+// built-in rooms', or a world's); or a message that names the file and says what is wrong with it.
+std::expected<game::Replay, std::string>
+replay_from(std::span<const std::uint8_t> bytes, const std::string& name, game::ReplayLimits limits = {},
+            const game::ContentFingerprint& content = game::content_fingerprint());
 
 } // namespace druvel::platform
