@@ -299,7 +299,7 @@ class Browser:
         flags = [
             "--headless=new", "--no-sandbox", "--no-first-run", "--no-default-browser-check",
             "--enable-unsafe-swiftshader", "--force-device-scale-factor=1",
-            "--force-color-profile=srgb", "--window-size=1024,1000",
+            "--force-color-profile=srgb", "--window-size=1280,1024",
             "--remote-debugging-port=0", "--user-data-dir=" + self.profile, *self.extra_flags,
         ]
         self.log = open(os.path.join(self.work_dir, "chromium.log"), "ab")

@@ -868,3 +868,52 @@ def test_the_page_is_small():
     page = Path(os.environ["DRUVEL_WEB_PAGE"])
     compressed = sum(len(gzip.compress(file.read_bytes(), 9)) for file in page.iterdir() if file.is_file())
     assert compressed < 1_000_000, f"the page's files take {compressed} bytes compressed, 1 MB or more"
+
+
+# How much of the game's memory a test leaves free, and what is refused then: the page's copy of
+# the replay does not fit, or it fits and the game's own does not.
+STARVED = {
+    "the page's copy does not fit": (2 << 20, "the page has not enough memory free for its"),
+    "the game's own copy does not fit": (5 << 20, "the page has not enough memory free for its"),
+}
+
+# Takes the game's memory in blocks of 256 KiB until no more than `free` bytes are left free.
+TAKE_MEMORY = r"""
+((free) => {
+  const largest = () => {
+    let low = 0, high = 1 << 30;
+    while (high - low > 4096) {
+      const middle = Math.floor((low + high) / 2);
+      const at = Module._malloc(middle);
+      if (at) { Module._free(at); low = middle; } else { high = middle; }
+    }
+    return low;
+  };
+  window.__taken = window.__taken || [];
+  while (largest() > free) {
+    const at = Module._malloc(Math.min(256 * 1024, largest() - free));
+    if (!at) break;
+    window.__taken.push(at);
+  }
+  return largest();
+})
+"""
+
+
+@pytest.mark.parametrize("starved", STARVED)
+def test_a_replay_the_memory_cannot_take_is_refused(page_url, references, kept, starved):
+    """With the game's memory nearly all taken, a 3 MiB replay is refused by the note, and the game
+    goes on once the memory is given back."""
+    free, message = STARVED[starved]
+    replay = replay_with_a_key_on_every_step(3 << 20)
+    with Browser(kept) as browser:
+        load_and_start(browser, page_url)
+        settle(browser)
+        left = browser.evaluate(f"{TAKE_MEMORY}({free})")
+        assert left <= free, f"the test could not take the memory: {left} bytes stay free"
+        drop_file(browser, "large.druvel-replay", replay)
+        note = replay_note(browser, "a replay the memory cannot take")
+        assert f'replay "large.druvel-replay" cannot be played: {message} {len(replay)} bytes' in note, note
+        expect_not_stopped(browser, starved)
+        browser.evaluate("window.__taken.forEach((at) => Module._free(at)); window.__taken = []")
+        expect_game_goes_on(browser, references, kept, f"a replay refused as {starved}")
