@@ -6,11 +6,9 @@ target_link_libraries(druvel PRIVATE druvel_platform_sdl)
 set(DRUVEL_PAGE_DIR ${CMAKE_BINARY_DIR}/page)
 set_target_properties(druvel PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${DRUVEL_PAGE_DIR})
 
-# The memory is fixed, and sized for the decoded sounds, which take most of it: the music alone is
-# 51.2 s of 48 kHz stereo, 9.8 MB as 16-bit samples. Measured in Chromium, the heap reaches 10.7 MB
-# while loading and stays there while playing (10.3 MB in use), beside the 5 MB stack and the
-# program's static data (under 2 MB, the built-in assets among it). 32 MB leaves room for a
-# longer piece of music, and a memory that never grows keeps WebGL's views of it valid.
+# The memory is fixed, since a memory that never grows keeps WebGL's views of it valid. It is sized
+# for the decoded sounds (the music alone is 9.8 MB of 16-bit samples), the 5 MB stack and the
+# program's data, with room for a longer piece of music.
 set(DRUVEL_WEB_MEMORY_BYTES 33554432)
 
 target_link_options(druvel PRIVATE

@@ -5,10 +5,12 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -29,7 +31,8 @@ constexpr std::intptr_t no_file = -1;
 
 std::wstring wide(const std::string& name)
 {
-    const int length = MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
     std::wstring out(static_cast<std::size_t>(length), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), out.data(), length);
     return out;
@@ -60,23 +63,45 @@ std::string system_error()
 }
 #endif
 
-// The file opened for reading, as the handle WrittenFile keeps too.
-std::expected<std::intptr_t, std::string> open_to_read(const std::string& name)
+bool exists_error()
 {
 #ifdef _WIN32
-    const HANDLE file = CreateFileW(wide(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return failure(system_error());
-    return reinterpret_cast<std::intptr_t>(file);
+    const DWORD code = GetLastError();
+    return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
 #else
-    const int file = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    return errno == EEXIST;
+#endif
+}
+
+constexpr std::string_view exists_already = "a file of that name exists already";
+
+// The file opened for reading, as the handle WrittenFile keeps too, with its size. Only a regular
+// file is opened: a FIFO would block the game until someone writes to it, a device could give
+// bytes for ever.
+std::expected<std::pair<std::intptr_t, std::uint64_t>, std::string> open_to_read(const std::string& name)
+{
+    constexpr std::string_view not_regular = "it is not a regular file (a pipe, a device or the like)";
+#ifdef _WIN32
+    const HANDLE file = CreateFileW(wide(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return failure(system_error());
+    LARGE_INTEGER size{};
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size)) {
+        CloseHandle(file);
+        return failure(std::string(not_regular));
+    }
+    return std::pair{reinterpret_cast<std::intptr_t>(file), static_cast<std::uint64_t>(size.QuadPart)};
+#else
+    // Not blocking: opening a FIFO for reading would wait for a writer.
+    const int file = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (file < 0) return failure(system_error());
     struct stat status {};
-    if (fstat(file, &status) == 0 && S_ISDIR(status.st_mode)) {
+    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const bool folder = S_ISDIR(status.st_mode);
         close(file);
-        return failure("it is a folder");
+        return failure(folder ? "it is a folder" : std::string(not_regular));
     }
-    return file;
+    return std::pair{static_cast<std::intptr_t>(file), static_cast<std::uint64_t>(status.st_size)};
 #endif
 }
 
@@ -108,37 +133,130 @@ void close_file(std::intptr_t file)
 
 } // namespace
 
-std::expected<std::vector<std::uint8_t>, std::string> read_file(const std::string& name, std::size_t max_bytes)
+std::expected<std::vector<std::uint8_t>, std::string> read_file(const std::string& name,
+                                                                std::size_t max_bytes)
 {
-    const auto file = open_to_read(name);
-    if (!file) return failure(file.error());
+    const auto opened = open_to_read(name);
+    if (!opened) return failure(opened.error());
+    const auto [file, size] = *opened;
     const struct Closing {
         std::intptr_t file;
         ~Closing() { close_file(file); }
-    } closing{*file};
+    } closing{file};
+    const auto too_long = [&] {
+        return failure("it is longer than " + std::to_string(max_bytes) + " bytes, far more than it can be");
+    };
+    if (size > max_bytes) return too_long();
     std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(size));
     std::array<std::uint8_t, 65536> block{};
+    // The size may change while the file is read: the limit holds for what is really read.
     while (bytes.size() <= max_bytes) {
-        const auto got = read_some(*file, block);
+        const auto got = read_some(file, block);
         if (!got) return failure(got.error());
         if (*got == 0) return bytes;
         bytes.insert(bytes.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(*got));
     }
-    return failure("it is longer than " + std::to_string(max_bytes) + " bytes, far more than it can be");
+    return too_long();
 }
 
-std::expected<WrittenFile, std::string> WrittenFile::create(const std::string& name)
+std::expected<void, std::string> check_new(const std::string& name)
 {
 #ifdef _WIN32
-    const HANDLE file = CreateFileW(wide(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+    const DWORD attributes = GetFileAttributesW(wide(name).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        return failure((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? "it is a folder"
+                                                                    : std::string(exists_already));
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return {};
+    return failure(system_error());
+#else
+    struct stat status {};
+    if (lstat(name.c_str(), &status) == 0)
+        return failure(S_ISDIR(status.st_mode) ? "it is a folder" : std::string(exists_already));
+    if (errno == ENOENT) return {};
+    return failure(system_error());
+#endif
+}
+
+std::expected<WrittenFile, std::string> WrittenFile::create_new(const std::string& name)
+{
+#ifdef _WIN32
+    const HANDLE file = CreateFileW(wide(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return failure(system_error());
+    if (file == INVALID_HANDLE_VALUE)
+        return failure(exists_error() ? std::string(exists_already) : system_error());
     return WrittenFile(reinterpret_cast<std::intptr_t>(file));
 #else
-    const int file = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (file < 0) return failure(system_error());
+    // O_EXCL also refuses a link of that name, dangling or not: it is never followed.
+    const int file = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
+    if (file < 0) return failure(exists_error() ? std::string(exists_already) : system_error());
     return WrittenFile(file);
 #endif
+}
+
+namespace {
+
+// Gives `from` the name `to` unless a file has it; `from` stays where it is otherwise.
+std::expected<void, std::string> rename_unless_taken(const std::string& from, const std::string& to)
+{
+#ifdef _WIN32
+    // Without MOVEFILE_REPLACE_EXISTING, a file that exists is never replaced.
+    if (MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_WRITE_THROUGH)) return {};
+    return failure(exists_error() ? std::string(exists_already) : system_error());
+#else
+#ifdef RENAME_NOREPLACE
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS)
+        return failure(exists_error() ? std::string(exists_already) : system_error());
+#endif
+    // Where the file system cannot refuse to replace in a rename, a second link to the file can
+    // only be made under a free name.
+    if (link(from.c_str(), to.c_str()) != 0)
+        return failure(exists_error() ? std::string(exists_already) : system_error());
+    unlink(from.c_str());
+    return {};
+#endif
+}
+
+void remove_file(const std::string& name)
+{
+#ifdef _WIN32
+    DeleteFileW(wide(name).c_str());
+#else
+    unlink(name.c_str());
+#endif
+}
+
+bool flush_to_disk(std::intptr_t file)
+{
+#ifdef _WIN32
+    return FlushFileBuffers(handle_of(file)) != 0;
+#else
+    return fsync(static_cast<int>(file)) == 0;
+#endif
+}
+
+} // namespace
+
+std::expected<void, std::string> write_new_file(const std::string& name, std::span<const std::uint8_t> bytes)
+{
+    if (auto free = check_new(name); !free) return free;
+        // Beside the file, so that the rename stays within one file system.
+#ifdef _WIN32
+    const unsigned long process = GetCurrentProcessId();
+#else
+    const unsigned long process = static_cast<unsigned long>(getpid());
+#endif
+    const std::string aside = name + "." + std::to_string(process) + ".part";
+    auto file = WrittenFile::create_new(aside);
+    if (!file) return failure("could not make \"" + aside + "\" to write into: " + file.error());
+    auto written = file->write_at(0, bytes);
+    if (written && !flush_to_disk(file->handle_)) written = failure(system_error());
+    *file = WrittenFile(no_file);
+    if (written) written = rename_unless_taken(aside, name);
+    if (!written) remove_file(aside);
+    return written;
 }
 
 WrittenFile::WrittenFile(WrittenFile&& other) noexcept : handle_(std::exchange(other.handle_, no_file)) {}
@@ -154,7 +272,8 @@ WrittenFile::~WrittenFile()
     if (handle_ != no_file) close_file(handle_);
 }
 
-std::expected<void, std::string> WrittenFile::write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes)
+std::expected<void, std::string> WrittenFile::write_at(std::uint64_t offset,
+                                                       std::span<const std::uint8_t> bytes)
 {
     while (!bytes.empty()) {
 #ifdef _WIN32
@@ -165,7 +284,8 @@ std::expected<void, std::string> WrittenFile::write_at(std::uint64_t offset, std
         if (!WriteFile(handle_of(handle_), bytes.data(), static_cast<DWORD>(bytes.size()), &written, &at))
             return failure(system_error());
 #else
-        const ssize_t written = pwrite(static_cast<int>(handle_), bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        const ssize_t written =
+            pwrite(static_cast<int>(handle_), bytes.data(), bytes.size(), static_cast<off_t>(offset));
         if (written < 0 && errno == EINTR) continue;
         if (written < 0) return failure(system_error());
 #endif

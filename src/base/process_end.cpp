@@ -40,9 +40,8 @@ void sleep_milliseconds(int milliseconds)
 void end_process_now(int status)
 {
 #ifdef _WIN32
-    // ExitProcess (behind _Exit) first runs every library's detach code under the loader lock;
-    // a thread still inside a library's start-up (the audio thread opening a device) holds it, and
-    // the process would never end. TerminateProcess ends it without taking the lock.
+    // ExitProcess (behind _Exit) waits for the loader lock, which a thread opening the audio device
+    // may hold for good; TerminateProcess does not (docs/workarounds.md).
     TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
 #endif
     std::_Exit(status);

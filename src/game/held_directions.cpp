@@ -63,6 +63,14 @@ bool HeldDirections::right() const
            });
 }
 
+std::vector<PadId> HeldDirections::pads_in_use() const
+{
+    std::vector<PadId> ids;
+    for (const Pad& slot : pads_)
+        if (slot.in_use) ids.push_back(slot.id);
+    return ids;
+}
+
 void HeldDirections::add_to(base::FnvHash& hash) const
 {
     for (const bool held : {letter_left_, letter_right_, arrow_left_, arrow_right_})
@@ -78,7 +86,8 @@ void HeldDirections::add_to(base::FnvHash& hash) const
 
 HeldDirections::Pad* HeldDirections::pad(PadId id, bool take)
 {
-    const auto found = std::ranges::find_if(pads_, [&](const Pad& pad) { return pad.in_use && pad.id == id; });
+    const auto found =
+        std::ranges::find_if(pads_, [&](const Pad& pad) { return pad.in_use && pad.id == id; });
     if (found != pads_.end()) return &*found;
     if (!take) return nullptr;
     const auto free = std::ranges::find_if(pads_, [](const Pad& pad) { return !pad.in_use; });

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <vector>
 
 namespace druvel::game {
 
@@ -17,17 +18,20 @@ namespace druvel::game {
 constexpr float stick_dead_zone = 0.25f;
 
 class HeldDirections {
-public:
+  public:
     // Takes one record into account; records that hold no direction change nothing.
     void apply(const InputEvent& event);
 
     bool left() const;
     bool right() const;
 
+    // The controllers that hold a slot now, to be let go when their records stop coming.
+    std::vector<PadId> pads_in_use() const;
+
     // Everything held, for the hash of a run's state.
     void add_to(base::FnvHash& hash) const;
 
-private:
+  private:
     struct Pad {
         PadId id = 0;
         bool in_use = false;

@@ -95,8 +95,9 @@ struct MouseWheel {
 using PadId = std::int32_t;
 
 // The controller buttons the game acts on, named by their place on the common layout (South is
-// A on an Xbox pad, Cross on a PlayStation pad; Back is Back, View, Select or Share).
-enum class PadButton : std::uint8_t { South, Back, DpadUp, DpadLeft, DpadRight };
+// A on an Xbox pad, Cross on a PlayStation pad; Back is Back, View, Select or Share; Start is
+// Start, Menu or Options).
+enum class PadButton : std::uint8_t { South, Back, DpadUp, DpadLeft, DpadRight, Start };
 
 struct PadDown {
     PadId pad;

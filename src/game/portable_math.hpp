@@ -1,8 +1,6 @@
-// Rounding, sine and cosine with the same bits on every platform. The C runtimes disagree here
-// (measured over every input the game can give them: MinGW-w64's roundf takes 0.49999997 up to 1,
-// and glibc's cosf is one unit in the last place off for about 2.5 % of the dust's angles, where
-// MinGW-w64's is exact), so the game computes these from IEEE arithmetic alone, which every
-// platform rounds alike.
+// Rounding, sine and cosine with the same bits on every platform, from IEEE arithmetic alone: the
+// C runtimes disagree on the game's inputs (MinGW-w64's roundf, glibc's cosf). See
+// docs/workarounds.md.
 #pragma once
 
 namespace druvel::game {

@@ -83,19 +83,24 @@ std::uint64_t state_hash(const Game& game)
     return hash.value();
 }
 
+ReplayCursor::ReplayCursor(Replay replay) : replay_(std::move(replay)), reader_(replay_.steps)
+{
+    next_recorded_ = reader_.next(next_records_);
+}
+
 std::span<const InputEvent> ReplayCursor::next_step()
 {
     if (finished()) return {};
     const std::uint64_t step = taken_++;
-    const std::vector<ReplayStep>& recorded = replay_.steps;
-    if (next_recorded_ < recorded.size() && recorded[next_recorded_].step == step)
-        return recorded[next_recorded_++].records;
-    return {};
+    if (next_recorded_ != step) return {};
+    std::swap(taking_, next_records_);
+    next_recorded_ = reader_.next(next_records_);
+    return taking_;
 }
 
-RunEnd run_replay(Game& game, const Replay& replay)
+RunEnd run_replay(Game& game, Replay replay)
 {
-    ReplayCursor cursor(replay);
+    ReplayCursor cursor(std::move(replay));
     while (!cursor.finished())
         update(game, cursor.next_step());
     return {.steps = cursor.steps_taken(),
@@ -108,8 +113,9 @@ std::string run_end_text(const RunEnd& end)
 {
     std::array<char, 160> text{};
     // Nine significant digits give every float back exactly.
-    std::snprintf(text.data(), text.size(), "steps %" PRIu64 "\nroom %s\nposition %.9g %.9g\nstate %016" PRIx64 "\n",
-                  end.steps, room_names[index(end.room)], static_cast<double>(end.position.x),
+    std::snprintf(text.data(), text.size(),
+                  "steps %" PRIu64 "\nroom %s\nposition %.9g %.9g\nstate %016" PRIx64 "\n", end.steps,
+                  room_names[index(end.room)], static_cast<double>(end.position.x),
                   static_cast<double>(end.position.y), end.hash);
     return text.data();
 }

@@ -6,8 +6,10 @@
 #include "game/replay_file.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace druvel::game {
 
@@ -26,10 +28,15 @@ void restart_run(Game& game);
 std::uint64_t state_hash(const Game& game);
 
 // A replay's steps, handed out one update step at a time: every step gets the records it took
-// when it was recorded, most of them none.
+// when it was recorded, most of them none. Each step is decoded as it is taken.
 class ReplayCursor {
   public:
-    explicit ReplayCursor(Replay replay) : replay_(std::move(replay)) {}
+    explicit ReplayCursor(Replay replay);
+    // The reader looks into the replay's own bytes, which a move keeps and a copy would not.
+    ReplayCursor(ReplayCursor&&) = default;
+    ReplayCursor& operator=(ReplayCursor&&) = default;
+    ReplayCursor(const ReplayCursor&) = delete;
+    ReplayCursor& operator=(const ReplayCursor&) = delete;
 
     bool finished() const { return taken_ >= replay_.step_count; }
     std::uint64_t steps_taken() const { return taken_; }
@@ -39,8 +46,11 @@ class ReplayCursor {
 
   private:
     Replay replay_;
+    ReplayStepReader reader_;
+    std::optional<std::uint64_t> next_recorded_; // the next step that took records, decoded
+    std::vector<InputEvent> next_records_;       // its records
+    std::vector<InputEvent> taking_;             // the records handed out last
     std::uint64_t taken_ = 0;
-    std::size_t next_recorded_ = 0; // the first of replay_.steps not yet handed out
 };
 
 // Where a run ended.
@@ -52,7 +62,7 @@ struct RunEnd {
 };
 
 // Runs every step of `replay` on `game`, which is at the start of a run.
-RunEnd run_replay(Game& game, const Replay& replay);
+RunEnd run_replay(Game& game, Replay replay);
 
 // Where a run ended, as --check prints it:
 //   steps 3600

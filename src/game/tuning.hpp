@@ -1,6 +1,6 @@
 // The numbers that tune how the world moves: the player's walking, jumping and falling, the dust,
-// and the collision search. Every one of them decides where a run goes, so they are kept
-// together here, where the replay fingerprint (replay.hpp) reads them all.
+// and the collision search. Every one of them decides where a run goes, so each is hashed into
+// the content fingerprint (content_fingerprint.cpp), as are those that live beside their use.
 #pragma once
 
 namespace druvel::game::tuning {

@@ -15,7 +15,7 @@ a 2560 x 1440 screen), with real input through sway's virtual keyboard and point
 - then, on a busy machine, ten more games each play three seconds with keys held and must be gone
   within half a second of the close request. Each starts after the keyboard last typed on (the
   previous game's wtype) has gone, so sway gives it the focus with keyboard modifiers but no
-  keymap, which crashed SDL 2.26 (see the platform's keymap_guard.cpp).
+  keymap, which crashed SDL 2.26 (see docs/workarounds.md).
 """
 
 import time

@@ -17,8 +17,8 @@ struct Accepted {
     CommandLine line;
 };
 
-CommandLine play(bool vsync, std::string record = "", std::string replay = "", bool check = false,
-                 std::string last_frame = "")
+CommandLine play(bool vsync, std::optional<std::string> record = std::nullopt, std::string replay = "",
+                 bool check = false, std::string last_frame = "")
 {
     return {.request = CommandLineRequest::Play,
             .play = {.vsync = vsync,
@@ -38,23 +38,37 @@ TEST(CommandLine, AcceptedRequests)
         {{"-h"}, {.request = CommandLineRequest::PrintUsage, .play = PlayOptions{}}},
         {{"--record", "run.druvel-replay"}, play(false, "run.druvel-replay")},
         {{"--vsync", "--record", "-"}, play(true, "-")},
-        {{"--replay", "run", "--vsync"}, play(true, "", "run")},
-        {{"--check", "--replay", "run"}, play(false, "", "run", true)},
-        {{"--replay", "run", "--check", "--last-frame", "end.png"}, play(false, "", "run", true, "end.png")},
+        // Without a name, the game names a new file itself.
+        {{"--record"}, play(false, "")},
+        {{"--record", "--vsync"}, play(true, "")},
+        {{"--replay", "run", "--vsync"}, play(true, std::nullopt, "run")},
+        {{"--check", "--replay", "run"}, play(false, std::nullopt, "run", true)},
+        {{"--replay", "run", "--check", "--last-frame", "end.png"},
+         play(false, std::nullopt, "run", true, "end.png")},
     };
     for (const Accepted& c : cases) {
         const auto line = parse_command_line(c.arguments);
-        ASSERT_TRUE(line.has_value()) << (c.arguments.empty() ? "" : c.arguments.front()) << ": " << line.error();
+        ASSERT_TRUE(line.has_value())
+            << (c.arguments.empty() ? "" : c.arguments.front()) << ": " << line.error();
         EXPECT_EQ(*line, c.line) << (c.arguments.empty() ? "" : c.arguments.front());
     }
 }
 
 TEST(CommandLine, RejectedArgumentsAreNamed)
 {
-    const std::vector<std::vector<const char*>> cases = {
-        {"--verison"},           {"-v"},        {""},       {"room.txt"}, {"--version", "--help"},
-        {"--help", "extra"},     {"--vsync=1"}, {"-vsync"}, {"--VSYNC"},  {"--vsync", "--vsync"},
-        {"--vsync", "--version"}, {"--record"}, {"--replay"}, {"--last-frame"}};
+    const std::vector<std::vector<const char*>> cases = {{"--verison"},
+                                                         {"-v"},
+                                                         {""},
+                                                         {"room.txt"},
+                                                         {"--version", "--help"},
+                                                         {"--help", "extra"},
+                                                         {"--vsync=1"},
+                                                         {"-vsync"},
+                                                         {"--VSYNC"},
+                                                         {"--vsync", "--vsync"},
+                                                         {"--vsync", "--version"},
+                                                         {"--replay"},
+                                                         {"--last-frame"}};
     for (const auto& arguments : cases) {
         const auto line = parse_command_line(arguments);
         ASSERT_FALSE(line.has_value()) << arguments.front();
@@ -76,7 +90,8 @@ TEST(CommandLine, ReplayOptionsThatDoNotGoTogether)
         {{"--check"}, "\"--check\" needs \"--replay FILE\""},
         {{"--replay", "a", "--check", "--vsync"}, "\"--vsync\" has no use with it"},
         {{"--replay", "a", "--last-frame", "b.png"}, "\"--last-frame\" needs \"--check\""},
-        {{"--record", "--vsync"}, "\"--record\" needs a file name after it"},
+        {{"--record", "--replay", "b"}, "\"--record\" and \"--replay\" cannot be used together"},
+        {{"--replay", "--vsync"}, "\"--replay\" needs a file name after it"},
         {{"--replay", "a", "--replay", "b"}, "\"--replay\" is given twice"},
     };
     for (const Case& c : cases) {
@@ -92,8 +107,9 @@ TEST(CommandLine, VersionAndUsageText)
     const std::string usage = usage_text();
     for (const std::string& part :
          {std::string("Usage: druvel"), std::string("--help"), std::string("--version"),
-          std::string("--vsync"), std::string("--record FILE"), std::string("--replay FILE"),
-          std::string("--check"), std::string("--last-frame PICTURE"), std::string("DRUVEL_LOG"), controls_text()})
+          std::string("--vsync"), std::string("--record [FILE]"), std::string("--replay FILE"),
+          std::string("--check"), std::string("--last-frame PICTURE"), std::string("DRUVEL_LOG"),
+          controls_text()})
         EXPECT_NE(usage.find(part), std::string::npos) << part;
 }
 

@@ -101,7 +101,8 @@ TEST_F(Pads, ButtonsTheGameUsesBecomeRecordsAndOthersNone)
                           {SDL_CONTROLLER_BUTTON_BACK, PadButton::Back},
                           {SDL_CONTROLLER_BUTTON_DPAD_UP, PadButton::DpadUp},
                           {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PadButton::DpadLeft},
-                          {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PadButton::DpadRight}};
+                          {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PadButton::DpadRight},
+                          {SDL_CONTROLLER_BUTTON_START, PadButton::Start}};
     for (const Case& c : cases) {
         SDL_JoystickSetVirtualButton(joystick(pad), c.button, SDL_PRESSED);
         EXPECT_EQ(records(), std::vector<InputEvent>{(PadDown{pad, c.record})}) << c.button;
@@ -109,7 +110,7 @@ TEST_F(Pads, ButtonsTheGameUsesBecomeRecordsAndOthersNone)
         EXPECT_EQ(records(), std::vector<InputEvent>{(PadUp{pad, c.record})}) << c.button;
     }
     for (const SDL_GameControllerButton other :
-         {SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_START, SDL_CONTROLLER_BUTTON_DPAD_DOWN}) {
+         {SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_Y, SDL_CONTROLLER_BUTTON_DPAD_DOWN}) {
         SDL_JoystickSetVirtualButton(joystick(pad), other, SDL_PRESSED);
         EXPECT_EQ(records(), std::vector<InputEvent>{}) << other;
     }

@@ -51,9 +51,9 @@ TEST(StepInput, ThePlayersRecordsGoThroughAndToTheRecording)
 
 TEST(StepInput, AReplayTakesThePlayersPlaceUntilItEndsThenLetsGo)
 {
-    game::Replay replay;
-    replay.step_count = 3;
-    replay.steps = {{0, {game::KeyDown{Key::D}, game::PadStick{4, 1.0f}}}, {2, {game::KeyDown{Key::A}}}};
+    const std::vector<game::ReplayStep> steps = {{0, {game::KeyDown{Key::D}, game::PadStick{4, 1.0f}}},
+                                                 {2, {game::KeyDown{Key::A}}}};
+    const game::Replay replay = game::replay_of(steps, 3);
     StepInput input;
     Kept kept;
     input.play(replay);
@@ -76,9 +76,8 @@ TEST(StepInput, AReplayTakesThePlayersPlaceUntilItEndsThenLetsGo)
 
 TEST(StepInput, WhileAReplayPlaysTheSpeakerButtonStillAnswersThePlayer)
 {
-    game::Replay replay;
-    replay.step_count = 10;
-    replay.steps = {{1, {game::MouseMove{300, 400}}}};
+    const std::vector<game::ReplayStep> steps = {{1, {game::MouseMove{300, 400}}}};
+    const game::Replay replay = game::replay_of(steps, 10);
     StepInput input;
     input.play(replay);
     const game::MouseDown click{game::MouseButton::left()};

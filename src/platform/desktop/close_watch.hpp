@@ -1,16 +1,6 @@
-// Closing the game ends the process, whatever the main thread is doing at that moment.
-//
-// Normally the main thread sees the close request between two frames and ends the process at
-// once. But it can only see it there: a frame that never finishes inside a library (a swap that
-// never returns in the GL driver) would keep the window open forever. So the close request is
-// also watched from outside the main thread:
-//  - SIGINT and SIGTERM end the process from the signal handler itself (see interrupt.hpp);
-//  - on X11 a watcher thread looks, every few milliseconds, at the events waiting on the window's
-//    own X connection, without taking any, and ends the process as soon as the window manager's
-//    close request (WM_DELETE_WINDOW) is among them. It rests while the main thread draws nothing
-//    and only sleeps until the next event (see rest_close_watch).
-// Each of them ends the process through base::end_after_close, as the main thread does, so
-// ending from any of these places is the same.
+// The close request watched from outside the main thread, which sees it only between two frames:
+// on X11 a thread peeks at the window's X connection and ends the process (base::end_after_close)
+// even while a frame never comes back from the driver. See docs/workarounds.md.
 #pragma once
 
 #include "platform/sdl/window.hpp"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,11 +18,12 @@ enum class CommandLineRequest {
 };
 
 struct PlayOptions {
-    bool vsync = false;      // frames no faster than the display shows them, none while hidden
-    std::string record;      // the file the run is recorded to; empty: none
-    std::string replay;      // the file whose run plays first; empty: none
-    bool check = false;      // runs the replay at once, without a window, and prints where it ends
-    std::string last_frame;  // with check: the PNG file the run's last frame is drawn into
+    bool vsync = false;                // frames no faster than the display shows them, none while hidden
+    std::optional<std::string> record; // the file the run is recorded to; empty: a new file in the
+                                       // game's data folder; none: no recording
+    std::string replay;                // the file whose run plays first; empty: none
+    bool check = false;                // runs the replay at once, without a window, and prints where it ends
+    std::string last_frame;            // with check: the PNG file the run's last frame is drawn into
     friend bool operator==(const PlayOptions&, const PlayOptions&) = default;
 };
 

@@ -1,10 +1,6 @@
-// Keeps every thread of the game at the game's own scheduling priority or above.
-//
-// Libraries start helper threads and lower their priority (SDL's audio hotplug threads to nice 19,
-// Mesa's shader-cache writer to nice 19 and SCHED_BATCH). A process is gone only once each of its
-// threads has run one last time, so on a busy machine such a thread holds the whole process, and
-// the window with it, for up to seconds after the game ends it. An unprivileged process can lower
-// a thread's priority but never raise it again; so the game refuses the lowering itself.
+// Keeps every thread of the game at the game's own scheduling priority or above: a thread that a
+// library put at nice 19 would hold the ending process, and its window, for seconds on a busy
+// machine. See docs/workarounds.md.
 #pragma once
 
 namespace druvel::platform {

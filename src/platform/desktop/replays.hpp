@@ -17,14 +17,20 @@ namespace druvel::platform {
 
 // Writes each step that took records through to the file as it is taken, and the number of steps
 // taken after every step, so that the file is a complete replay of the run up to its last step
-// however the game ends. A write that fails (a full disk) stops the recording with a warning in
-// the log; the game plays on.
+// however the game ends. A write that fails (a full disk), or a run that reaches a replay's
+// limits, stops the recording with a notice for the player; the game plays on.
 class Recording final : public StepRecorder {
   public:
-    // Makes the file and writes its header, or says why it cannot.
+    // Makes the file (a new one: a file that exists is never written over) and writes its header,
+    // or says why it cannot. An empty name makes a new file named by the date and time in the
+    // game's data folder.
     static std::expected<std::unique_ptr<Recording>, std::string> start(const std::string& name);
 
     void step_taken(std::uint64_t step, std::span<const game::InputEvent> records) override;
+
+    const std::string& name() const { return name_; }
+    // Why the recording stopped, once it has; empty while it goes on.
+    const std::string& stopped() const { return stopped_; }
 
   private:
     Recording(base::WrittenFile file, std::string name, std::uint64_t end)
@@ -35,18 +41,20 @@ class Recording final : public StepRecorder {
 
     base::WrittenFile file_;
     std::string name_;
-    std::uint64_t end_; // the file's length
+    std::uint64_t end_;                          // the file's length
     std::optional<std::uint64_t> last_recorded_; // the last step that took records
-    bool stopped_ = false;
+    std::string stopped_;
     std::vector<std::uint8_t> entry_;
 };
 
 // The replay in file `name`, made for this game's content; or a message that names the file and
-// says what is wrong with it.
+// says what is wrong with it. A replay whose last step was cut off comes with a warning that
+// names the file.
 std::expected<game::Replay, std::string> load_replay(const std::string& name);
 
 // --check: runs the replay of `options` at once, prints where it ends on standard output and,
-// with a last frame asked for, draws that frame offscreen into its PNG file. Any failure is fatal.
+// with a last frame asked for, draws that frame offscreen into its PNG file, which must be a new
+// file. Any failure is fatal.
 [[noreturn]] void check_replay(const PlayOptions& options);
 
 } // namespace druvel::platform

@@ -1,5 +1,6 @@
 #include "platform/desktop/run.hpp"
 
+#include "base/console.hpp"
 #include "base/fatal.hpp"
 #include "base/process_end.hpp"
 #include "game/new_game.hpp"
@@ -26,7 +27,9 @@
 #include <spdlog/spdlog.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <expected>
 #include <future>
 #include <memory>
 #include <optional>
@@ -59,26 +62,96 @@ void name_the_window_class()
 #endif
 }
 
-// A replay dropped on the window plays from the start of a run, whatever the player was doing.
-// One that cannot be played is reported in the log, and the game goes on as it was.
-template <class Loop> void play_dropped_replay(Loop& loop, char* file)
+// What the player must know and would not see in the log: shown in the window's title. A lasting
+// notice (the recording stopped) stays; a passing one (a dropped file refused) goes after a while.
+struct TitleNotice {
+    std::string lasting;
+    std::string passing;
+    Clock::time_point passing_until{};
+};
+
+void show_title(SDL_Window* window, const TitleNotice& notice)
+{
+    std::string title = "Druvel";
+    for (const std::string* text : {&notice.lasting, &notice.passing})
+        if (!text->empty()) title += " - " + *text;
+    SDL_SetWindowTitle(window, title.c_str());
+}
+
+void show_passing(SDL_Window* window, TitleNotice& notice, std::string text)
+{
+    constexpr auto shown_for = std::chrono::seconds(10);
+    notice.passing = std::move(text);
+    notice.passing_until = Clock::now() + shown_for;
+    show_title(window, notice);
+}
+
+// The desktop's own state beside the frame loop: the recording, a dropped replay being read, and
+// the notices in the title.
+struct DesktopState {
+    Recording* recording = nullptr; // owned by the frame loop's step input until the process ends
+    bool recording_stop_shown = false;
+    std::optional<std::future<std::expected<game::Replay, std::string>>> dropped; // being read
+    TitleNotice notice;
+};
+
+// A replay dropped on the window is read on a thread of its own, so that a large file never holds
+// the window up; once read, it plays from the start of a run, whatever the player was doing. One
+// that cannot be played is reported, and the game goes on as it was.
+template <class Loop> void take_dropped_replay(Loop& loop, DesktopState& desktop, char* file)
 {
     const std::string name = file;
     SDL_free(file);
+    std::string refused;
     if (loop.steps.recording()) {
-        native_log().warn("The run is being recorded: replay \"{}\" is not played", name);
-        return;
+        refused = "The run is being recorded: replay \"" + name + "\" is not played";
+    } else if (desktop.dropped) {
+        refused = "Another replay is still being read: replay \"" + name + "\" is not played";
+    } else {
+        try {
+            desktop.dropped = std::async(std::launch::async, [name] { return load_replay(name); });
+            return;
+        } catch (const std::system_error& error) {
+            refused = "Replay \"" + name + "\" could not be read: " + error.what();
+        }
     }
-    auto replay = load_replay(name);
-    if (!replay) {
-        native_log().error("{}", replay.error());
-        return;
-    }
-    native_log().info("Playing replay \"{}\": {} steps", name, replay->step_count);
-    play_from_start(loop, std::move(*replay));
+    native_log().error("{}", refused);
+    show_passing(loop.window.sdl.handle, desktop.notice, refused);
 }
 
-template <class Loop> void handle_event(Loop& loop, const SDL_Event& event, bool& exit_requested)
+// Plays a dropped replay once it has been read, and keeps the title's notices up to date.
+template <class Loop> void follow_desktop(Loop& loop, DesktopState& desktop)
+{
+    using namespace std::chrono_literals;
+    if (desktop.dropped && desktop.dropped->wait_for(0s) == std::future_status::ready) {
+        auto replay = desktop.dropped->get();
+        desktop.dropped.reset();
+        if (replay) {
+            native_log().info("Playing a dropped replay: {} steps", replay->step_count);
+            if (!replay->warning.empty()) {
+                native_log().warn("{}", replay->warning);
+                show_passing(loop.window.sdl.handle, desktop.notice, replay->warning);
+            }
+            play_from_start(loop, std::move(*replay));
+        } else {
+            native_log().error("{}", replay.error());
+            show_passing(loop.window.sdl.handle, desktop.notice, replay.error());
+        }
+    }
+    if (desktop.recording != nullptr && !desktop.recording_stop_shown &&
+        !desktop.recording->stopped().empty()) {
+        desktop.recording_stop_shown = true;
+        desktop.notice.lasting = "recording stopped: " + desktop.recording->stopped();
+        show_title(loop.window.sdl.handle, desktop.notice);
+    }
+    if (!desktop.notice.passing.empty() && Clock::now() >= desktop.notice.passing_until) {
+        desktop.notice.passing.clear();
+        show_title(loop.window.sdl.handle, desktop.notice);
+    }
+}
+
+template <class Loop>
+void handle_event(Loop& loop, DesktopState& desktop, const SDL_Event& event, bool& exit_requested)
 {
     if (event.type == SDL_QUIT) {
         exit_requested = true;
@@ -102,7 +175,7 @@ template <class Loop> void handle_event(Loop& loop, const SDL_Event& event, bool
         return;
     }
     if (event.type == SDL_DROPFILE) {
-        play_dropped_replay(loop, event.drop.file);
+        take_dropped_replay(loop, desktop, event.drop.file);
         return;
     }
     if (toggles_fullscreen(event)) toggle_fullscreen(loop.window.sdl.handle, loop.window.fullscreen);
@@ -111,20 +184,21 @@ template <class Loop> void handle_event(Loop& loop, const SDL_Event& event, bool
 }
 
 // Takes every waiting event; once a close request has been among them, ends the process.
-template <class Loop> void take_waiting_events(Loop& loop, bool& exit_requested)
+template <class Loop> void take_waiting_events(Loop& loop, DesktopState& desktop, bool& exit_requested)
 {
     SDL_Event event;
     while (SDL_PollEvent(&event))
-        handle_event(loop, event, exit_requested);
+        handle_event(loop, desktop, event, exit_requested);
     if (exit_requested) base::end_after_close();
+    follow_desktop(loop, desktop);
 }
 
 // The event loop never waits: each iteration takes every waiting event, then draws one frame.
-template <class Loop> [[noreturn]] void run_event_loop(Loop& loop)
+template <class Loop> [[noreturn]] void run_event_loop(Loop& loop, DesktopState& desktop)
 {
     bool exit_requested = false;
     for (;;) {
-        take_waiting_events(loop, exit_requested);
+        take_waiting_events(loop, desktop, exit_requested);
         run_frame(loop, Clock::now());
     }
 }
@@ -134,12 +208,14 @@ template <class Loop> [[noreturn]] void run_event_loop(Loop& loop)
 // ends every sleep (SIGINT and SIGTERM end the process from elsewhere anyway, and so does the
 // close watch on X11 while frames are drawn); a sleep that no event ends is shorter than a
 // millisecond.
-template <class Loop> [[noreturn]] void run_paced_event_loop(Loop& loop, FramePacer pacer)
+template <class Loop>
+[[noreturn]] void run_paced_event_loop(Loop& loop, DesktopState& desktop, FramePacer pacer)
 {
     bool exit_requested = false;
     for (;;) {
-        take_waiting_events(loop, exit_requested);
-        const WindowSight sight{.hidden = shows_nothing(loop.window.sdl), .focused = has_focus(loop.window.sdl)};
+        take_waiting_events(loop, desktop, exit_requested);
+        const WindowSight sight{.hidden = shows_nothing(loop.window.sdl),
+                                .focused = has_focus(loop.window.sdl)};
         rest_close_watch(sight.hidden);
         const PacedStep step = next_step(pacer, sight, Clock::now());
         if (std::holds_alternative<DrawFrame>(step)) {
@@ -153,7 +229,7 @@ template <class Loop> [[noreturn]] void run_paced_event_loop(Loop& loop, FramePa
         } else if (const auto* wait = std::get_if<WaitForEvent>(&step)) {
             SDL_Event event;
             if (SDL_WaitEventTimeout(&event, static_cast<int>(wait->timeout.count())) != 0)
-                handle_event(loop, event, exit_requested);
+                handle_event(loop, desktop, event, exit_requested);
         } else {
             std::this_thread::sleep_until(std::get<SleepUntil>(step).until);
         }
@@ -202,7 +278,12 @@ void run(std::string_view title, std::uint32_t width, std::uint32_t height, cons
     std::optional<game::Replay> replay;
     if (!options.replay.empty()) replay = base::value_or_fatal(load_replay(options.replay));
     std::unique_ptr<Recording> recording;
-    if (!options.record.empty()) recording = base::value_or_fatal(Recording::start(options.record));
+    if (options.record) {
+        recording = base::value_or_fatal(Recording::start(*options.record));
+        // Said where the player looks when starting the game from a terminal, and in the log.
+        if (options.record->empty()) base::write_to(stdout, "Recording to " + recording->name() + "\n");
+        native_log().info("Recording to \"{}\"", recording->name());
+    }
 
     std::future<game::GameContent> content = start_loading_content();
     start_video();
@@ -223,12 +304,20 @@ void run(std::string_view title, std::uint32_t width, std::uint32_t height, cons
     // first frame.
     FrameLoop<Window, game::Game, gl::GlContext> loop{
         .window = window, .last_frame = Clock::now(), .game = std::move(game), .gl = std::move(gl)};
-    if (replay) loop.steps.play(std::move(*replay));
     // Kept until the process ends, which it does without destructors.
-    loop.steps.record_to(recording.release());
+    DesktopState desktop;
+    desktop.recording = recording.release();
+    if (replay) {
+        if (!replay->warning.empty()) {
+            native_log().warn("{}", replay->warning);
+            show_passing(loop.window.sdl.handle, desktop.notice, replay->warning);
+        }
+        loop.steps.play(std::move(*replay));
+    }
+    loop.steps.record_to(desktop.recording);
     if (options.vsync)
-        run_paced_event_loop(loop, start_pacing_with_display(loop.window, loop.last_frame));
-    run_event_loop(loop);
+        run_paced_event_loop(loop, desktop, start_pacing_with_display(loop.window, loop.last_frame));
+    run_event_loop(loop, desktop);
 }
 
 } // namespace druvel::platform

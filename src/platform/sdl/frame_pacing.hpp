@@ -37,13 +37,10 @@ inline constexpr int sync_check_most_frames = 36;
 // second at most.
 inline constexpr std::chrono::milliseconds hidden_wait{100};
 
-// A window the compositor shows nothing of, although the game cannot tell (SDL 2.26 learns of no
-// hidden workspace on Wayland): the compositor sends no frame callbacks for it, and SDL's vertical
-// sync then gives each swap up only after 100 ms. `held_frames_in_a_row` frames of
-// `held_frame_time` or longer in a row, with the window out of focus, are taken for that; the
-// game then draws one frame every `unseen_frame_interval` to look whether it is shown again, and at
-// once when an event (the focus coming back, say) wakes it. The count in a row keeps a single slow
-// frame on a busy machine from pausing the game.
+// A Wayland window the compositor holds frames back from, which SDL 2.26 cannot tell is hidden
+// (docs/workarounds.md): `held_frames_in_a_row` frames of `held_frame_time` or more while out of
+// focus; the game then draws once every `unseen_frame_interval`, or at once on an event. The count
+// in a row keeps a single slow frame on a busy machine from pausing the game.
 inline constexpr std::chrono::milliseconds held_frame_time{80};
 inline constexpr int held_frames_in_a_row = 3;
 inline constexpr std::chrono::seconds unseen_frame_interval{1};

@@ -32,11 +32,9 @@ bool x11_window_manager_running(Display* display)
 }
 #endif
 
-// Where no window manager answers SDL's fullscreen request (an X server without one), SDL waits
-// 100 ms for a change that never comes and then takes the window to be as large as the display
-// while the X window keeps its size: the game would draw into pixels nobody sees. So the game
-// moves and sizes its X window to `area` itself, over every other window. With a window manager,
-// or on any other window system, the request has done its work and this does nothing.
+// On an X server without a window manager nobody answers SDL's fullscreen request, and SDL takes
+// the window to be the display's size while it is not: the game sizes it to `area` itself. See
+// docs/workarounds.md. With a window manager, or off X11, this does nothing.
 void place_without_window_manager(SDL_Window* window, const SDL_Rect& area)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)

@@ -79,6 +79,8 @@ std::optional<PadButton> pad_button_from_sdl(std::uint8_t button)
         return PadButton::DpadLeft;
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
         return PadButton::DpadRight;
+    case SDL_CONTROLLER_BUTTON_START:
+        return PadButton::Start;
     default:
         return std::nullopt;
     }

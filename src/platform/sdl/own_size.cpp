@@ -8,11 +8,9 @@ namespace {
 
 constexpr PixelSize own_size{static_cast<int>(base::window_size), static_cast<int>(base::window_size)};
 
-// A compositor answers a request within this time of the window taking its own size: its answer
-// follows the first frame drawn at that size (under sway, the size change that SDL reports for a
-// request reached the game 6 to 107 ms after it). The same size given again later is a new change,
-// made for its own reasons: sway accepts a request without a word, and tiling the window again
-// into the same tile gives the same size.
+// A compositor answers a request within this time of the window taking its own size (its answer
+// follows the first frame drawn at that size). The same size given later is a new change: sway
+// accepts a request without a word, and tiling the window again gives the same tile's size.
 constexpr std::chrono::seconds answer_time{1};
 
 } // namespace

@@ -1,8 +1,6 @@
-// When a window on Wayland asks the compositor for the frame's own 675 x 675 back after the
-// compositor gave it another size (see keep_own_size in window.hpp). The game asks once for each
-// size the compositor gives. A compositor that insists on its size answers the request with that
-// same size again, at once: it has refused, and the game keeps that size and shows the frame
-// scaled, as in any window of another size, without asking again, so the two never fight.
+// When a window on Wayland asks for its own 675 x 675 back: once for each size the compositor
+// gives. The same size given again at once is a refusal, kept and shown scaled, so the two never
+// fight. See docs/workarounds.md.
 #pragma once
 
 #include <chrono>

@@ -1,17 +1,9 @@
-// The game's frame on the screen. In a 675 x 675 window it is drawn straight into the window, as
-// it always has been. In fullscreen, and in a window that the window manager gave another size (a
-// tiling one such as sway does, when the player tiles the game), it is drawn the same way into the
-// window's bottom-left 675 x 675 pixels and copied from there into a texture of its own (the
-// picture); the window is then cleared to black and shows that picture scaled by
-// nearest-neighbour and centred (see fullscreen.hpp): every pixel shown is a pixel of exactly the
-// frame the 675 x 675 window would show.
-//
-// Drawing the frame through a framebuffer object into the picture would not do on its own:
-// measured on Mesa (through GLX, EGL and the offscreen driver alike), where a sprite's edge falls
-// exactly on a row of pixel centres (the player at its starting place, feet at 67.5 pixels), the
-// window shows that row of the sprite and the framebuffer object does not. Only a screen smaller
-// than the frame (where the frame is shrunk anyway) has the frame drawn through the framebuffer
-// object, because the window cannot hold all of it.
+// The game's frame on the screen. In a 675 x 675 window it is drawn straight into the window. In
+// fullscreen, or a window of another size, it is drawn the same way into the window's bottom-left
+// 675 x 675 pixels, copied into a texture (the picture) and shown from there scaled by
+// nearest-neighbour, centred on black (see fullscreen.hpp), so every pixel shown is one of the
+// windowed frame's. Not through a framebuffer object, which Mesa rasterizes differently (see
+// docs/workarounds.md), except on a screen smaller than the frame.
 #pragma once
 
 #include "game/game.hpp"

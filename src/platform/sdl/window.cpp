@@ -120,9 +120,8 @@ const char* gl_string(GLenum name)
     return text != nullptr ? reinterpret_cast<const char*>(text) : "?";
 }
 
-// OpenGL ES 2.0 first. Where no ES context can be had (Wine offers no WGL ES profile), a desktop
-// OpenGL 2.1 or newer compatibility context with GL_ARB_ES2_compatibility runs the same #version 100
-// shaders through the same function table and draws the same frames.
+// OpenGL ES 2.0 first; where none can be had (Wine offers no WGL ES profile), desktop OpenGL 2.1+
+// with GL_ARB_ES2_compatibility runs the same shaders and table. See docs/workarounds.md.
 Window open_window_with_context(const std::string& title, std::uint32_t width, std::uint32_t height,
                                 WindowPlace place)
 {
@@ -176,12 +175,8 @@ bool on_wayland()
     return same_name(SDL_GetCurrentVideoDriver(), "wayland");
 }
 
-// A window that cannot be resized tells the window manager so through its smallest and largest
-// sizes, both its own size. SDL 2.26 does that on X11, but on Wayland it sends neither size until
-// one changes, and a tiling compositor such as sway then fits the window into its layout at
-// whatever size that has (measured: 1276 x 637 on a 1280 x 720 screen, with the frame's top rows
-// cut off). Sent before the first frame maps the window, they let sway float it at its own size,
-// centred, as it does every window of a fixed size.
+// A fixed-size window's smallest and largest sizes, which SDL 2.26 sends on X11 but not on Wayland,
+// where sway would tile the window; sent before the first frame. See docs/workarounds.md.
 void keep_fixed_size_on_wayland(SDL_Window* window, int width, int height)
 {
     if (!on_wayland()) return;
@@ -242,9 +237,7 @@ gl::GlFunctions load_gl()
 
 void present(Window& window)
 {
-    // The swap returns nothing; only a failure that SDL records in its error is seen here. Through
-    // EGL a lost context or surface is; SDL 2.26's GLX swap records no error, so on X11 (where the
-    // game uses GLX) a failed swap goes unnoticed.
+    // The swap returns nothing: only a failure that SDL records in its error is seen (see present).
     SDL_ClearError();
     SDL_GL_SwapWindow(window.sdl.handle);
     if (const char* error = SDL_GetError(); *error != '\0')

@@ -59,15 +59,12 @@ Window create_window(std::string_view title, std::uint32_t width, std::uint32_t 
 // create_window); a missing entry point is fatal.
 gl::GlFunctions load_gl();
 
-// Shows the frame just drawn. A swap that leaves SDL's error set is fatal: through EGL a failed
-// swap (a lost context, a surface gone) does. Through GLX, the game's context path on X11, SDL
-// 2.26 reports nothing from a swap, so there this check never fires.
+// Shows the frame just drawn. A swap that leaves SDL's error set (through EGL: a lost context or
+// surface) is fatal; SDL 2.26's GLX swap, the game's path on X11, reports no error at all.
 void present(Window& window);
 
-// SDL's last error. On Windows SDL words a failed window or context creation with Windows' last
-// error code, which the window functions do not always set: the code left there by SDL's own
-// look-up of an unset environment variable would then name a false cause ("Environment variable
-// not found"). Such a text says instead that Windows gave no reason.
+// SDL's last error; on Windows without the stale "Environment variable not found" that SDL may
+// append as the cause (it then says Windows gave no reason). See docs/workarounds.md.
 std::string sdl_error();
 std::string without_stale_cause(std::string error);
 
@@ -85,15 +82,9 @@ bool has_focus(const SdlWindow& window);
 // The refresh rate of the window's display in hertz; 0 where the display does not tell (Xvfb).
 int refresh_rate_hz(const SdlWindow& window);
 
-// On Wayland, a window that the compositor gave another size than the frame's 675 x 675 while it is
-// not fullscreen asks for its own size back, once for each size the compositor gives (see
-// own_size.hpp). sway gives a tile's size when the player tiles the game (floating off): SDL 2.26
-// then takes the tile's size as the window's own, and keeps it when the window floats again, so
-// that sway showed only the top-left 675 x 675 pixels of a tile-sized frame. A tile's size is only
-// a suggestion to a window that is not maximized or fullscreen: sway centres the 675 x 675 window
-// in its tile. Until the smaller frame is drawn, and for good where the compositor refuses, the
-// frame is shown scaled to the size SDL reported. Called with each size change, after the
-// window's drawable size is updated; elsewhere it does nothing.
+// On Wayland, a window the compositor gave another size (not fullscreen) asks for its own
+// 675 x 675 back, once for each size given (own_size.hpp); meanwhile the frame is shown scaled.
+// Called with each size change, after the drawable size is updated. See docs/workarounds.md.
 void keep_own_size(Window& window);
 
 } // namespace druvel::platform
