@@ -63,6 +63,9 @@ PROBE = r"""
   probe.watchedColour = null;
   probe.grab = false;     // set: the next frame that draws is read back whole into probe.grabbed
   probe.grabbed = null;
+  // set to { phase }: each frame that draws from then on is compared with the first, and the box
+  // around the pixels that differ goes into boxes with the phase it was drawn in
+  probe.tracking = null;
   const pixel = new Uint8Array(4);
   const requestFrame = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = (callback) => requestFrame((time) => {
@@ -87,6 +90,30 @@ PROBE = r"""
         }
         probe.grabbed = { width, height, pixels: btoa(text) };
         probe.grab = false;
+      }
+      if (probe.tracking) {
+        const width = drew.drawingBufferWidth;
+        const height = drew.drawingBufferHeight;
+        const pixels = new Uint8Array(width * height * 4);
+        drew.readPixels(0, 0, width, height, drew.RGBA, drew.UNSIGNED_BYTE, pixels);
+        const tracking = probe.tracking;
+        if (!tracking.first) {
+          tracking.first = pixels;
+        } else {
+          let left = width, top = height, right = -1, bottom = -1;
+          for (let row = 0; row < height; row++) {
+            for (let column = 0; column < width; column++) {
+              const at = (row * width + column) * 4;
+              if (pixels[at] !== tracking.first[at] || pixels[at + 1] !== tracking.first[at + 1] ||
+                  pixels[at + 2] !== tracking.first[at + 2]) {
+                const y = height - 1 - row;
+                left = Math.min(left, column); right = Math.max(right, column + 1);
+                top = Math.min(top, y); bottom = Math.max(bottom, y + 1);
+              }
+            }
+          }
+          tracking.boxes.push({ phase: tracking.phase, box: right < 0 ? null : [left, top, right, bottom] });
+        }
       }
     }
   });
@@ -486,6 +513,19 @@ class Browser:
         grabbed = self.wait_for("window.__probe.grabbed", 10, "a frame to read back")
         picture = Image.frombytes("RGBA", (grabbed["width"], grabbed["height"]), base64.b64decode(grabbed["pixels"]))
         return picture.convert("RGB").transpose(Image.Transpose.FLIP_TOP_BOTTOM)
+
+    def track(self, phase):
+        """From the next frame on, notes for each frame the box (left, top, right, bottom) around
+        the pixels that differ from that first frame, with `phase`; a later call changes the
+        phase."""
+        self.evaluate(f"window.__probe.tracking = window.__probe.tracking || {{ first: null, boxes: [] }};"
+                      f" window.__probe.tracking.phase = {json.dumps(phase)}")
+
+    def tracked(self):
+        """Ends the tracking; gives [(phase, box or None)] for each frame after the first."""
+        boxes = self.evaluate("(() => { const t = window.__probe.tracking; window.__probe.tracking = null;"
+                              " return t ? t.boxes : []; })()")
+        return [(entry["phase"], tuple(entry["box"]) if entry["box"] else None) for entry in boxes]
 
     def transferred_bytes(self):
         """The bytes each URL took on the wire (the largest of its loads), by URL."""

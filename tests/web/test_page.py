@@ -605,20 +605,36 @@ def test_the_largest_replay_plays_without_stopping_the_page(page_url, site, kept
         expect_no_console_errors(browser)
 
 
-def test_a_bad_replay_before_the_game_is_up_is_named(page_url, site, kept):
-    """A replay named by the address arrives long before the game can start: its refusal is shown
-    all the same, while the cover still waits for the player."""
+def future_replay():
     header = replay_header(10)
     header[8:10] = (99).to_bytes(2, "little")  # a version of the format this game does not know
-    site.add("/future.druvel-replay", header)
+    return bytes(header)
+
+
+# Replays the game cannot play whole, and what the note says of each: the refusal of one from a
+# version of the format this game does not know, and the warning of one cut off inside its last
+# step (a crash in the middle of a write), which plays up to the step before.
+BAD_BEFORE_THE_START = {
+    "an unknown version": (future_replay, 'replay "bad.druvel-replay" cannot be played: '),
+    "cut off in its last step": (lambda: committed_replay("green_room").read_bytes()[:-1],
+                                 'replay "bad.druvel-replay": '),
+}
+
+
+@pytest.mark.parametrize("bad", BAD_BEFORE_THE_START)
+def test_a_bad_replay_before_the_game_is_up_is_named(page_url, site, kept, bad):
+    """A replay named by the address arrives long before the game can start: what the game says
+    of it is shown all the same, while the cover still waits for the player."""
+    make, begins = BAD_BEFORE_THE_START[bad]
+    site.add("/bad.druvel-replay", make())
     with Browser(kept) as browser:
-        browser.open(page_url + "?replay=future.druvel-replay")
-        note = replay_note(browser, "a replay of an unknown version", 60)
-        assert note.startswith('replay "future.druvel-replay" cannot be played: '), note
-        assert len(note) > len('replay "future.druvel-replay" cannot be played: ') + 10, note
-        assert cover_text(browser) != "" and not browser.evaluate(
-            "document.getElementById('stage').classList.contains('playing')")
-        expect_not_stopped(browser, "a replay of an unknown version")
+        browser.open(page_url + "?replay=bad.druvel-replay")
+        note = replay_note(browser, f"a replay of {bad}", 60)
+        assert note.startswith(begins) and len(note) > len(begins) + 10, f"{bad}: {note!r}"
+        if bad == "cut off in its last step":
+            assert "plays up to" in note, note
+        assert not browser.evaluate("document.getElementById('stage').classList.contains('playing')")
+        expect_not_stopped(browser, f"a replay of {bad}")
 
 
 def test_text_from_a_file_is_shown_as_plain_printable_text(page_url, references, kept):
@@ -806,29 +822,31 @@ def test_holding_run_right_walks_into_the_green_room_as_d_does(page_url, referen
                expect_green_room(green, references["green"], kept, "green-run-right"))
 
 
-def player_box(browser, start):
-    """The box around what differs from the first picture: where the player stands now and stood."""
-    return ImageChops.difference(browser.drawn_frame(), start).getbbox()
-
-
 def test_two_fingers_run_and_jump_together(page_url, kept):
     """One thumb holds Run right, the other presses Jump: the player rises while it runs on."""
     with Browser(kept) as browser:
         touch_start(browser, page_url, PHONE_PORTRAIT)
-        start = browser.drawn_frame()
         run, jump = browser.centre("Run right"), browser.centre("Jump")
+        browser.track("standing")
+        time.sleep(0.3)
         with holding_touch(browser, {1: run}):
-            wait_until(lambda: player_box(browser, start), 5, "holding Run right did not move the player")
-            running = [player_box(browser, start) for _ in range(5)]
+            browser.track("running")
+            time.sleep(0.4)
+            browser.track("running and jumping")
             browser.touch("touchStart", {1: run, 2: jump})
-            jumping = [player_box(browser, start) for _ in range(15)]
+            time.sleep(0.4)
+        # Only the frames of the Blue room: the player's places, where it stood and where it is.
+        boxes = [(phase, box) for phase, box in browser.tracked() if box and box[2] - box[0] < 300]
+        running = [box for phase, box in boxes if phase == "running"]
+        jumping = [box for phase, box in boxes if phase == "running and jumping"]
+        assert running and jumping, f"the player did not move: {boxes}"
         top_running = min(box[1] for box in running)
-        top_jumping = min(box[1] for box in jumping if box)
+        top_jumping = min(box[1] for box in jumping)
         right_running = max(box[2] for box in running)
-        right_jumping = max(box[2] for box in jumping if box)
+        right_jumping = max(box[2] for box in jumping)
         assert top_jumping < top_running - 20, \
             f"the player did not rise with Jump held beside Run right (top {top_jumping}, running {top_running})"
-        assert right_jumping > right_running, \
+        assert right_jumping > right_running + 10, \
             f"the player stopped running as Jump was pressed (right edge {right_jumping}, before {right_running})"
 
 

@@ -58,8 +58,9 @@ std::optional<game::Replay> replay_wanted;
 // The keys the page's touch buttons stand for, by the button's number: Run left, Run right, Jump.
 constexpr std::array<SDL_Keycode, 3> touch_keys{SDLK_a, SDLK_d, SDLK_w};
 
-// Why the last replay the page gave was refused.
-std::string refusal;
+// What the player must know of the last replay the page gave: why it was refused, or what it
+// plays without.
+std::string replay_note;
 
 // The memory a replay takes in the game beyond its size on disk: the game keeps the file's bytes
 // and decodes each step as it plays, and a replay waiting for the start is held beside the one
@@ -137,25 +138,27 @@ extern "C" EMSCRIPTEN_KEEPALIVE void druvel_start()
 
 // Called by the page with a replay file dropped on it, or named by the page's address: the replay
 // plays from the start of a run (once the game has started, if it has not yet). Returns 0 when it
-// plays. One that cannot be played is refused with a message, which druvel_replay_refusal() hands
-// to the page (the call may come before main() has set the log up), and the game goes on as it was.
+// plays. One that cannot be played is refused, and the game goes on as it was. What the player must
+// know (the refusal, or what is left out of a file cut off inside a step) druvel_replay_note()
+// hands to the page: the call may come before main() has set the log up.
 extern "C" EMSCRIPTEN_KEEPALIVE int druvel_play_replay(const std::uint8_t* bytes, std::size_t size,
                                                        const char* name)
 {
     using namespace druvel::platform;
     if (!room_for_replay(size)) {
-        refusal = "replay \"" + std::string(name) +
-                  "\" cannot be played: the page has not enough memory free for its " + std::to_string(size) +
-                  " bytes";
+        replay_note = "replay \"" + std::string(name) +
+                      "\" cannot be played: the page has not enough memory free for its " +
+                      std::to_string(size) + " bytes";
         return 1;
     }
     auto replay = replay_from(std::span<const std::uint8_t>(bytes, size), name);
     if (!replay) {
-        refusal = replay.error();
-        if (page) native_log().error("{}", refusal);
+        replay_note = replay.error();
+        if (page) native_log().error("{}", replay_note);
         return 1;
     }
-    refusal.clear();
+    replay_note = replay->warning.empty() ? "" : "replay \"" + std::string(name) + "\": " + replay->warning;
+    if (page && !replay_note.empty()) native_log().warn("{}", replay_note);
     if (page && page->started) {
         play_from_start(page->loop, std::move(*replay));
     } else {
@@ -164,11 +167,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int druvel_play_replay(const std::uint8_t* bytes
     return 0;
 }
 
-// Why the last replay the page gave was refused, as UTF-8 ("" when it played). It names the file
-// and may quote it: the page shows it as plain text.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* druvel_replay_refusal()
+// What the page shows of the last replay it gave, as UTF-8: why it was refused, or what it plays
+// without; "" when it plays whole. It names the file and may quote it: the page shows it as plain
+// text.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* druvel_replay_note()
 {
-    return druvel::platform::refusal.c_str();
+    return druvel::platform::replay_note.c_str();
 }
 
 // Called by the page as one of its touch buttons is held (down 1) or let go (0): Run left (0),
