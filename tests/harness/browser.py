@@ -421,6 +421,10 @@ class Browser:
             self._note(json.loads(self.socket.recv()))
         self.socket.settimeout(60)
 
+    def before_scripts(self, source):
+        """Runs `source` in every document opened from now on, before the page's own scripts."""
+        self.send("Page.addScriptToEvaluateOnNewDocument", source=source)
+
     def canvas_origin(self):
         rect = self.evaluate("(() => { const r = document.getElementById('canvas').getBoundingClientRect();"
                              " return [r.left, r.top, r.width, r.height]; })()")

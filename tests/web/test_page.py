@@ -30,6 +30,7 @@ import base64
 import contextlib
 import gzip
 import json
+import math
 import os
 import time
 import urllib.parse
@@ -497,11 +498,11 @@ def replay_header(steps_claimed):
 
 def replay_with_a_key_on_every_step(size):
     """A replay of this game, `size` bytes long at most, whose every step presses or lets go of D
-    (two bytes each: one step after the last, and the key's record)."""
+    (two bytes each: no step between it and the one before, and the key's record)."""
     header = replay_header(0)
     steps = (size - len(header)) // 2
-    header[16:24] = (steps + 1).to_bytes(8, "little")
-    return bytes(header) + bytes([2, 3, 2, 64 + 3]) * (steps // 2) + bytes([2, 3]) * (steps % 2)
+    header[16:24] = steps.to_bytes(8, "little")
+    return bytes(header) + bytes([0, 3, 0, 64 + 3]) * (steps // 2) + bytes([0, 3]) * (steps % 2)
 
 
 def expect_not_stopped(browser, what):
@@ -541,6 +542,32 @@ def test_replays_from_other_sites_are_refused(page_url, other_site, kept):
         expect_not_stopped(browser, "a replay from another site")
 
 
+# Counts the bytes the page's scripts read of a body fetched from an address with "endless" in it
+# (window.__streamed).
+COUNT_READS = r"""
+(() => {
+  window.__streamed = 0;
+  const fetchPage = window.fetch;
+  window.fetch = function (resource, ...rest) {
+    return fetchPage.call(this, resource, ...rest).then((response) => {
+      if (!String(resource).includes("endless")) return response;
+      const body = response.body;
+      const getReader = body.getReader.bind(body);
+      body.getReader = (...options) => {
+        const reader = getReader(...options);
+        const read = reader.read.bind(reader);
+        reader.read = () => read().then((result) => {
+          if (result.value) window.__streamed += result.value.length;
+          return result;
+        });
+        return reader;
+      };
+      return response;
+    });
+  };
+})();
+"""
+
 # How each too large replay reaches the page.
 TOO_LARGE = {
     "named by the address, with its length": "length",
@@ -565,6 +592,8 @@ def test_a_too_large_replay_is_refused_and_the_game_goes_on(page_url, site, refe
         site.add("/endless.druvel-replay", chunk, length=False, repeat=256 * 1024 * 1024 // len(chunk))
         url += "?replay=endless.druvel-replay"
     with Browser(kept) as browser:
+        if kind == "endless":
+            browser.before_scripts(COUNT_READS)
         load_and_start(browser, url)
         settle(browser)
         if kind == "drop":
@@ -574,9 +603,11 @@ def test_a_too_large_replay_is_refused_and_the_game_goes_on(page_url, site, refe
         note = replay_note(browser, "a too large replay")
         assert f"cannot be played: it is larger than the page takes ({MAX_REPLAY_TEXT})" in note, note
         if kind == "endless":
+            read = browser.evaluate("window.__streamed")
+            assert read <= MAX_REPLAY_BYTES + len(chunk), f"the page read on to {read} bytes of an endless replay"
             sent = site.sent["/endless.druvel-replay"]
-            # What the connection's buffers hold beyond what the page read is a few MiB at most.
-            assert sent < 4 * MAX_REPLAY_BYTES, f"the page read on to {sent} bytes of an endless replay"
+            # The browser's and the connection's buffers take some MiB beyond what the page read.
+            assert sent < 64 << 20, f"the site sent {sent} bytes of an endless replay"
         else:
             assert f"{MAX_REPLAY_BYTES + 1} bytes" in note, f"the note does not give the file's size: {note!r}"
         if kind == "drop":
@@ -586,8 +617,9 @@ def test_a_too_large_replay_is_refused_and_the_game_goes_on(page_url, site, refe
 
 
 def test_the_largest_replay_plays_without_stopping_the_page(page_url, site, kept, report):
-    """A replay of just the size the page takes, with D pressed or let go on every step, in the
-    game's fixed memory: it plays, or is refused by the note; the page does not stop."""
+    """A replay of just the size the page takes, with D pressed or let go on every step, plays in
+    the game's fixed memory, and a second one dropped while it plays does too: the page does not
+    stop."""
     replay = replay_with_a_key_on_every_step(MAX_REPLAY_BYTES)
     site.add("/largest.druvel-replay", replay)
     with Browser(kept) as browser:
@@ -596,12 +628,13 @@ def test_the_largest_replay_plays_without_stopping_the_page(page_url, site, kept
         # A second one on top, dropped while the first plays: both are in memory as it is handed over.
         drop_file(browser, "largest.druvel-replay", replay)
         frames = browser.evaluate("window.__probe.frames")
-        time.sleep(3)
+        browser.wait_for(f"window.__probe.frames > {frames + 30}", 20, "30 frames after the second replay")
         expect_not_stopped(browser, "the largest replay")
-        assert browser.evaluate("window.__probe.frames") > frames + 30, "the game stopped drawing"
         note = browser.evaluate(NOTE)
-        report(f"largest replay ({len(replay)} bytes, a key on each of {(len(replay) - 41) // 2} steps): "
-               + (f"refused: {note}" if note else "plays"))
+        free = browser.evaluate(f"{LARGEST_FREE_BLOCK}")
+        assert not note, f"the largest replay was refused: {note}"
+        report(f"largest replay ({len(replay)} bytes, a key on each of {(len(replay) - 41) // 2} steps), "
+               f"twice: plays; then {free / 2**20:.1f} MiB of the game's memory stay free in one block")
         expect_no_console_errors(browser)
 
 
@@ -720,6 +753,16 @@ def expect_fitted(browser, screen, what):
 FRAME_PIXELS = 675
 
 
+def shown_picture(browser, box, scale):
+    """The box (left, top, width, height in CSS pixels, on whole device pixels) as the screen shows
+    it, in device pixels: a screenshot from whole CSS pixels around it, cut to it."""
+    left, top = math.floor(box[0]) - 1, math.floor(box[1]) - 1
+    around = browser.screenshot(left, top, math.ceil(box[2]) + 3, math.ceil(box[3]) + 3)
+    assert around.width == (math.ceil(box[2]) + 3) * scale, f"a screenshot of {around.size} at {scale} device pixels"
+    x, y = round((box[0] - left) * scale), round((box[1] - top) * scale)
+    return around.crop((x, y, x + round(box[2] * scale), y + round(box[3] * scale)))
+
+
 def touch_start(browser, page_url, screen):
     """Opens the page on the touch screen, waits for its cover to ask for a tap, taps it and waits
     for the game's first frames."""
@@ -768,14 +811,13 @@ def test_the_page_fits_a_touch_screen(page_url, references, kept, report, screen
         what = f"{screen[0]} x {screen[1]}"
         canvas = expect_fitted(browser, screen, what)
         expect_picture(browser, references["blue"], f"blue-{screen[0]}x{screen[1]}", kept, what)
-        shown = browser.screenshot(*canvas)
         name = f"page-{screen[0]}x{screen[1]}"
         browser.screenshot(0, 0, screen[0], screen[1]).save(kept / f"{name}.png")
         if screen in (TABLET_PORTRAIT, TABLET_LANDSCAPE):
             scale = canvas[2] / FRAME_PIXELS
             assert scale == int(scale), f"{what}: the game is shown {scale} times its size, not a whole multiple"
+            shown = shown_picture(browser, canvas, screen[2])
             expected = references["blue"].resize(shown.size, Image.Resampling.NEAREST)
-            assert shown.width == FRAME_PIXELS * int(scale) * screen[2], f"{what}: a screenshot of {shown.size}"
             box = compare(shown, expected, f"shown-{name}", kept)
             assert box is None, f"{what}: the game as shown is not its picture scaled by whole pixels ({box})"
         # A double tap beside the game zooms nothing.
@@ -895,7 +937,21 @@ STARVED = {
     "the game's own copy does not fit": (5 << 20, "the page has not enough memory free for its"),
 }
 
-# Takes the game's memory in blocks of 256 KiB until no more than `free` bytes are left free.
+# The largest block of the game's memory that is free, in bytes.
+LARGEST_FREE_BLOCK = r"""
+(() => {
+  let low = 0, high = 1 << 30;
+  while (high - low > 4096) {
+    const middle = Math.floor((low + high) / 2);
+    const at = Module._malloc(middle);
+    if (at) { Module._free(at); low = middle; } else { high = middle; }
+  }
+  return low;
+})()
+"""
+
+# Takes all of the game's memory but one block of `free` bytes (and crumbs under 4 KiB), in one
+# go, between two frames; gives the largest block left.
 TAKE_MEMORY = r"""
 ((free) => {
   const largest = () => {
@@ -908,11 +964,9 @@ TAKE_MEMORY = r"""
     return low;
   };
   window.__taken = window.__taken || [];
-  while (largest() > free) {
-    const at = Module._malloc(Math.min(256 * 1024, largest() - free));
-    if (!at) break;
-    window.__taken.push(at);
-  }
+  const kept = Module._malloc(free);
+  for (let size = largest(); size >= 4096; size = largest()) window.__taken.push(Module._malloc(size));
+  Module._free(kept);
   return largest();
 })
 """
@@ -928,7 +982,7 @@ def test_a_replay_the_memory_cannot_take_is_refused(page_url, references, kept, 
         load_and_start(browser, page_url)
         settle(browser)
         left = browser.evaluate(f"{TAKE_MEMORY}({free})")
-        assert left <= free, f"the test could not take the memory: {left} bytes stay free"
+        assert free - 65536 <= left <= free + 65536, f"the test could not take the memory: {left} bytes stay free"
         drop_file(browser, "large.druvel-replay", replay)
         note = replay_note(browser, "a replay the memory cannot take")
         assert f'replay "large.druvel-replay" cannot be played: {message} {len(replay)} bytes' in note, note

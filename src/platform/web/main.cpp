@@ -72,9 +72,12 @@ constexpr std::size_t replay_memory_reserve = std::size_t{1} << 20;
 bool room_for_replay(std::size_t size)
 {
     if (size > std::numeric_limits<std::size_t>::max() - replay_memory_reserve) return false;
-    void* room = std::malloc(size + replay_memory_reserve);
+    // Through a volatile: the compiler may take a block that is freed unused for one that was
+    // given, and leave out the asking.
+    void* volatile room = std::malloc(size + replay_memory_reserve);
+    const bool given = room != nullptr;
     std::free(room);
-    return room != nullptr;
+    return given;
 }
 
 void run_page_frame(void* arg)
