@@ -742,11 +742,18 @@ def expect_fitted(browser, screen, what):
     on_screen = lambda box: box[0] >= 0 and box[1] >= 0 and box[0] + box[2] <= width and box[1] + box[3] <= height
     assert on_screen(canvas), f"{what}: the canvas {canvas} is not all on the {width} x {height} screen"
     assert canvas[2] == canvas[3] and canvas[2] >= min(width, height) / 2, f"{what}: the canvas is {canvas}"
-    for name in TOUCH_CONTROLS:
+    controls = TOUCH_CONTROLS + (("Full screen",) if browser.evaluate("document.fullscreenEnabled") else ())
+    for name in controls:
         box = browser.control(name)
         assert on_screen(box), f"{what}: {name} {box} is not all on the screen"
         assert not boxes_overlap(box, canvas), f"{what}: {name} {box} lies over the canvas {canvas}"
-        assert box[2] >= 44 and box[3] >= 44, f"{what}: {name} is {box[2]} x {box[3]}, too small for a thumb"
+        smallest = 26 if name == "Full screen" else 44
+        assert box[2] >= smallest and box[3] >= smallest, f"{what}: {name} is {box[2]} x {box[3]}, too small"
+    # No selection, long-press menu or page gesture where the thumbs rest.
+    for name in TOUCH_CONTROLS:
+        style = browser.evaluate(f"(() => {{ const s = getComputedStyle(document.querySelector('[aria-label=\"{name}\"]'));"
+                                 " return [s.userSelect, s.touchAction]; })()")
+        assert style == ["none", "none"], f"{what}: {name}'s selection and gestures are {style}"
     return canvas
 
 
