@@ -648,9 +648,9 @@ def future_replay():
 # version of the format this game does not know, and the warning of one cut off inside its last
 # step (a crash in the middle of a write), which plays up to the step before.
 BAD_BEFORE_THE_START = {
-    "an unknown version": (future_replay, 'replay "bad.druvel-replay" cannot be played: '),
+    "an unknown version": (future_replay, 'replay "bad.druvel-replay" cannot be played: ', "replay format 99"),
     "cut off in its last step": (lambda: committed_replay("green_room").read_bytes()[:-1],
-                                 'replay "bad.druvel-replay": '),
+                                 'replay "bad.druvel-replay": ', "plays up to"),
 }
 
 
@@ -658,14 +658,12 @@ BAD_BEFORE_THE_START = {
 def test_a_bad_replay_before_the_game_is_up_is_named(page_url, site, kept, bad):
     """A replay named by the address arrives long before the game can start: what the game says
     of it is shown all the same, while the cover still waits for the player."""
-    make, begins = BAD_BEFORE_THE_START[bad]
+    make, begins, says = BAD_BEFORE_THE_START[bad]
     site.add("/bad.druvel-replay", make())
     with Browser(kept) as browser:
         browser.open(page_url + "?replay=bad.druvel-replay")
         note = replay_note(browser, f"a replay of {bad}", 60)
-        assert note.startswith(begins) and len(note) > len(begins) + 10, f"{bad}: {note!r}"
-        if bad == "cut off in its last step":
-            assert "plays up to" in note, note
+        assert note.startswith(begins) and says in note, f"{bad}: the note says {note!r}"
         assert not browser.evaluate("document.getElementById('stage').classList.contains('playing')")
         expect_not_stopped(browser, f"a replay of {bad}")
 
