@@ -23,16 +23,14 @@ game::Replay hour_of_play()
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const auto minute = game::read_replay(bytes);
     if (!minute) std::abort();
-    game::Replay hour = *minute;
-    hour.steps.clear();
+    std::vector<game::ReplayStep> steps;
     for (std::uint64_t start = 0; start + minute->step_count <= hour_of_steps; start += minute->step_count) {
-        for (game::ReplayStep step : minute->steps) {
+        for (game::ReplayStep step : game::replay_steps(*minute)) {
             step.step += start;
-            hour.steps.push_back(std::move(step));
+            steps.push_back(std::move(step));
         }
     }
-    hour.step_count = hour_of_steps;
-    return hour;
+    return game::replay_of(steps, hour_of_steps, minute->content);
 }
 
 void BM_CheckAnHourOfPlay(benchmark::State& state)

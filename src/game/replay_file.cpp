@@ -291,7 +291,7 @@ std::expected<InputEvent, StepError> read_record(Reader& in, std::uint64_t step)
 
 // One step that took records, after `previous`: its number, its records into `records`.
 std::expected<std::uint64_t, StepError> read_step(Reader& in, std::optional<std::uint64_t> previous,
-                                                  std::vector<InputEvent>& records)
+                                                  std::vector<InputEvent>& records, std::uint64_t max_steps)
 {
     const std::size_t start = in.position();
     const auto cut = [&](const std::string& where) {
@@ -305,10 +305,10 @@ std::expected<std::uint64_t, StepError> read_step(Reader& in, std::optional<std:
                         : cut(at_start);
     const std::uint64_t gap = *header >> 1;
     const std::uint64_t first_free = previous ? *previous + 1 : 0;
-    if (gap >= max_replay_steps - std::min(first_free, max_replay_steps))
+    if (gap >= max_steps - std::min(first_free, max_steps))
         return std::unexpected(StepError{at_start + "a step comes " + std::to_string(gap) +
                                          " steps after the one before, beyond the " +
-                                         std::to_string(max_replay_steps) + " steps a replay can hold"});
+                                         std::to_string(max_steps) + " steps a replay can hold"});
     const std::uint64_t step = first_free + gap;
     std::uint64_t count = 1;
     if ((*header & 1) != 0) {
@@ -383,12 +383,12 @@ Replay replay_of(std::span<const ReplayStep> steps, std::uint64_t step_count, Co
     return replay;
 }
 
-std::expected<Replay, std::string> read_replay(std::span<const std::uint8_t> bytes)
+std::expected<Replay, std::string> read_replay(std::span<const std::uint8_t> bytes, ReplayLimits limits)
 {
     if (bytes.empty()) return fail("the file is empty");
-    if (bytes.size() > max_replay_bytes)
+    if (bytes.size() > limits.bytes)
         return fail("the file is " + std::to_string(bytes.size()) + " bytes long, more than the " +
-                    std::to_string(max_replay_bytes) + " a replay can be");
+                    std::to_string(limits.bytes) + " a replay can be");
     const std::string_view start(reinterpret_cast<const char*>(bytes.data()),
                                  std::min(tag.size(), bytes.size()));
     if (!tag.starts_with(start))
@@ -413,9 +413,9 @@ std::expected<Replay, std::string> read_replay(std::span<const std::uint8_t> byt
                     " bytes (at most " + std::to_string(max_version_text) + ")");
     const auto version_text = in.take(version_length);
     if (!version_text) return fail(std::string(cut_header));
-    if (step_count > max_replay_steps)
+    if (step_count > limits.steps)
         return fail("its header claims " + std::to_string(step_count) + " steps, more than the " +
-                    std::to_string(max_replay_steps) + " (a day of play) a replay can hold");
+                    std::to_string(limits.steps) + " (a day of play) a replay can hold");
 
     // Every step is checked now, so that a replay that starts plays to its end; only the last
     // step's records are kept while checking.
@@ -425,7 +425,7 @@ std::expected<Replay, std::string> read_replay(std::span<const std::uint8_t> byt
     std::vector<InputEvent> records;
     std::optional<std::uint64_t> previous;
     while (!in.at_end()) {
-        const auto step = read_step(in, previous, records);
+        const auto step = read_step(in, previous, records, limits.steps);
         if (!step) {
             if (!step.error().cut_short) return fail(step.error().message);
             // A write cut off (a crash, a power cut): the run up to the last whole step stays.
@@ -458,7 +458,7 @@ std::optional<std::uint64_t> ReplayStepReader::next(std::vector<InputEvent>& rec
 {
     if (left_.empty()) return std::nullopt;
     Reader in(left_, 0);
-    const auto step = read_step(in, previous_, records);
+    const auto step = read_step(in, previous_, records, max_replay_steps);
     // read_replay checked every step: a failure here means bytes that it never saw.
     if (!step) {
         left_ = {};

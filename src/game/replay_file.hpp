@@ -51,6 +51,12 @@ inline constexpr std::size_t max_records_per_step = 4096;               // far b
 inline constexpr std::uint64_t max_replay_steps = 24ull * 60 * 60 * 60; // a day at 60 steps a second
 inline constexpr std::size_t max_replay_bytes = 64u << 20;              // 64 MiB
 
+// The limits the recorder and the reader keep; only tests choose smaller ones.
+struct ReplayLimits {
+    std::uint64_t steps = max_replay_steps;
+    std::size_t bytes = max_replay_bytes;
+};
+
 struct ReplayStep {
     std::uint64_t step = 0;
     std::vector<InputEvent> records;
@@ -85,7 +91,7 @@ Replay replay_of(std::span<const ReplayStep> steps, std::uint64_t step_count,
 // Reads a whole replay file, checking every step. The error says where the file is wrong (the
 // step and the byte) and what is wrong, without the file's name. A file cut off inside its last
 // step gives the replay up to the step before, with `warning` saying so.
-std::expected<Replay, std::string> read_replay(std::span<const std::uint8_t> bytes);
+std::expected<Replay, std::string> read_replay(std::span<const std::uint8_t> bytes, ReplayLimits limits = {});
 
 // The steps that took records, one at a time, decoded from a replay that read_replay checked.
 class ReplayStepReader {

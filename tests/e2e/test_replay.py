@@ -1,8 +1,10 @@
 """Recording a run and watching it again: the file a played run leaves behind (after a close
 request, and after SIGKILL), --check and its last frame against the window the player saw, a
-replay played in the window at the real pace with the player's keys ignored until it ends, and
-recording into a file that runs out of room."""
+replay played in the window at the real pace with the player's keys ignored until it ends or the
+player takes over, recording into a file that runs out of room; and files from outside: a
+player's file never written over, hostile replays refused or checked at once."""
 
+import os
 import resource
 import signal
 import subprocess
@@ -94,6 +96,9 @@ def test_a_recording_that_runs_out_of_room_stops_and_the_game_plays_on(x_display
             x_display.tap("a")
         walk_into_green(x_display, game, window)
         game.expect_running("after the disk filled up")
+        # The player sees it without the log: in the window's title.
+        title = x_display.run("xdotool", "getwindowname", str(window)).strip()
+        assert title.startswith("Druvel - recording stopped: "), title
         game.close(window)
     assert f'Recording to "{recorded}" stopped' in game.stderr()
     assert recorded.stat().st_size <= 300
@@ -110,11 +115,26 @@ def _written(path, data):
     return path
 
 
+def _fifo(path):
+    os.mkfifo(path)
+    return path
+
+
+def hostile(steps, body=b""):
+    """A replay of the game's own content whose header claims `steps`, with `body` after it."""
+    header = committed_replay("green_room").read_bytes()
+    header = header[:41 + header[40]]
+    return header[:16] + steps.to_bytes(8, "little") + header[24:] + body
+
+
+A_DAY = 24 * 60 * 60 * 60
+
+
 BAD_FILES = [
     ("missing", lambda folder: folder / "missing.druvel-replay", "could not read replay"),
     ("a folder", lambda folder: folder, "could not read replay"),
     ("empty", damaged("green_room", lambda data: b""), "the file is empty"),
-    ("cut short", damaged("mixed", lambda data: data[:-3]), "cut short"),
+    ("a FIFO", lambda folder: _fifo(folder / "fifo.druvel-replay"), "not a regular file"),
     ("not a replay", damaged("green_room", lambda data: b"PK" + data[2:]), "is not a Druvel replay"),
     ("newer format", damaged("green_room", lambda data: data[:8] + b"\x09\x00" + data[10:]), "newer Druvel"),
     ("other rooms", damaged("descent", lambda data: data[:24] + bytes([data[24] ^ 1]) + data[25:]),
@@ -139,3 +159,86 @@ def test_a_recording_that_cannot_be_made_is_refused_before_the_window_opens(tool
     assert done.returncode == 1, done
     assert f'could not record to "{target}": No such file or directory' in done.stderr, done.stderr
     assert "display" not in done.stderr.lower(), done.stderr
+
+
+HOSTILE_CLAIMS = [
+    ("2^40 steps in 46 bytes", hostile(1 << 40), "a day of play"),
+    ("a step a day away", hostile(A_DAY, bytes([0x80, 0xe8, 0xf8, 0x04, 0x03])), "beyond the 5184000 steps"),
+    ("a record count past the limit", hostile(1, bytes([0x01, 0x81, 0x40]) + bytes(8193)), "claims 8193 records"),
+]
+
+
+@pytest.mark.parametrize("kind, data, message", HOSTILE_CLAIMS, ids=[case[0] for case in HOSTILE_CLAIMS])
+def test_a_replay_that_claims_what_it_does_not_hold_is_refused_at_once(tools, tmp_path, kind, data, message):
+    replay = _written(tmp_path / "hostile.druvel-replay", data)
+    done = subprocess.run([tools.need("game"), "--replay", str(replay), "--check"], capture_output=True,
+                          text=True, timeout=60, env={"SDL_AUDIODRIVER": "dummy"})
+    assert done.returncode == 1, (kind, done)
+    assert message in done.stderr, (kind, done.stderr)
+
+
+def test_a_file_cut_inside_its_last_step_plays_up_to_the_step_before(tools, tmp_path):
+    whole = committed_replay("mixed").read_bytes()
+    replay = _written(tmp_path / "cut.druvel-replay", whole[:-3])
+    done = subprocess.run([tools.need("game"), "--replay", str(replay), "--check"], capture_output=True,
+                          text=True, timeout=60, env={"SDL_AUDIODRIVER": "dummy"})
+    assert done.returncode == 0, done
+    assert f'warning: replay "{replay}": step ' in done.stderr and "it plays up to step" in done.stderr, done.stderr
+    assert "steps " in done.stdout
+
+
+def test_a_players_file_is_never_written_over(tools, tmp_path):
+    """--record and --last-frame name only new files: a player's file, or a link to one, is
+    refused before anything else happens (no display is needed to see it), and stays as it was."""
+    notes = tmp_path / "notes.txt"
+    notes.write_text("my notes")
+    link = tmp_path / "link.druvel-replay"
+    link.symlink_to(notes)
+    replay = committed_replay("green_room")
+    for command, target in [(["--record", str(notes)], notes), (["--record", str(link)], link),
+                            (["--replay", str(replay), "--check", "--last-frame", str(notes)], notes),
+                            (["--replay", str(replay), "--check", "--last-frame", str(replay)], replay)]:
+        before = target.read_bytes()
+        done = subprocess.run([tools.need("game"), *command], capture_output=True, text=True, timeout=60,
+                              env={"SDL_AUDIODRIVER": "dummy"})
+        assert done.returncode == 1, (command, done)
+        assert f'"{target}": a file of that name exists already' in done.stderr, (command, done.stderr)
+        assert "name a new file" in done.stderr, done.stderr
+        assert "display" not in done.stderr.lower(), done.stderr
+        assert target.read_bytes() == before, command
+    assert notes.read_text() == "my notes"
+    assert sorted(path.name for path in tmp_path.iterdir()) == ["link.druvel-replay", "notes.txt"]
+
+
+def test_a_recording_without_a_name_goes_to_the_games_data_folder(x_display, start_game, tools, tmp_path):
+    data = tmp_path / "data"
+    with start_game(x_display, "--record", environment={"SDL_AUDIODRIVER": "dummy",
+                                                       "XDG_DATA_HOME": str(data)}) as game:
+        window = game.wait_for_blue_room()
+        walk_into_green(x_display, game, window)
+        game.close(window)
+    made = list((data / "Druvel" / "replays").glob("*.druvel-replay"))
+    assert len(made) == 1, made
+    assert f"Recording to {made[0]}" in game.stdout(), game.stdout()
+    assert check_replay(tools, made[0]).room == "Green"
+
+
+def test_the_player_takes_over_from_a_replay_with_escape(x_display, start_game, tmp_path):
+    """A replay that holds D for a day: Escape ends it at once, and the game is the player's."""
+    replay = _written(tmp_path / "long.druvel-replay", hostile(A_DAY, bytes([0x00, 3])))
+    with start_game(x_display, "--replay", str(replay),
+                    environment={"SDL_AUDIODRIVER": "dummy", "DRUVEL_LOG": "info"}) as game:
+        window = game.wait_for_blue_room()
+        open_cell = game.open_cell(window)
+        x_display.focus(window)
+        game.wait_for_pixel(open_cell, GREEN_BACKGROUND, 30)  # the replay walks into the Green room
+        x_display.tap("Escape")
+        time.sleep(1.5)  # the D the replay held is let go: the player comes to rest, the dust settles
+        at_rest = game.frame(window)
+        time.sleep(0.5)
+        assert game.frame(window) == at_rest, "the replay still plays after Escape"
+        with x_display.hold("a"):
+            time.sleep(0.5)
+        assert game.frame(window) != at_rest, "the player's keys did nothing after Escape"
+        game.close(window)
+    assert "The player took over after" in game.stderr()

@@ -36,5 +36,5 @@ class Tools:
     def need(self, field):
         value = getattr(self, field)
         if not value:
-            raise LookupError(f"{self.VARIABLES[field]} is not set (CTest sets it; see the README's Layout)")
+            raise LookupError(f"{self.VARIABLES[field]} is not set (CTest sets it; see docs/testing.md)")
         return value

@@ -14,6 +14,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <ostream>
 #include <thread>
@@ -50,6 +51,31 @@ const LoweringCase lowering_cases[] = {
      [] {
          sched_param parameters{};
          sched_setscheduler(0, SCHED_IDLE | SCHED_RESET_ON_FORK, &parameters);
+     }},
+    // The newer call that takes the policy and nice value through a pointer (struct sched_attr).
+    {"SchedAttrIdle",
+     [] {
+         struct {
+             std::uint32_t size = 48;
+             std::uint32_t policy = SCHED_IDLE;
+             std::uint64_t flags = 0;
+             std::int32_t nice = 0;
+             std::uint32_t priority = 0;
+             std::uint64_t runtime = 0, deadline = 0, period = 0;
+         } attributes;
+         syscall(SYS_sched_setattr, 0, &attributes, 0);
+     }},
+    {"SchedAttrNineteen",
+     [] {
+         struct {
+             std::uint32_t size = 48;
+             std::uint32_t policy = SCHED_OTHER;
+             std::uint64_t flags = 0;
+             std::int32_t nice = 19;
+             std::uint32_t priority = 0;
+             std::uint64_t runtime = 0, deadline = 0, period = 0;
+         } attributes;
+         syscall(SYS_sched_setattr, 0, &attributes, 0);
      }},
 };
 

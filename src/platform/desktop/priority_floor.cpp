@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 // The floor is a Linux seccomp filter: on Linux itself, and for the Windows game under Wine on
 // Linux (x86-64 only, built with MinGW's GCC).
@@ -42,6 +43,7 @@ struct Kernel {
     std::uint32_t architecture; // seccomp's AUDIT_ARCH_* value
     std::uint32_t setpriority;  // system call numbers
     std::uint32_t sched_setscheduler;
+    std::uint32_t sched_setattr;
 };
 
 // One instruction, and the program as the kernel takes it (the layouts of sock_filter and
@@ -76,8 +78,9 @@ constexpr std::uint32_t argument(std::uint32_t index)
 
 constexpr std::uint32_t allow = 0x7fff0000u;   // SECCOMP_RET_ALLOW
 constexpr std::uint32_t pretend = 0x00050000u; // SECCOMP_RET_ERRNO with errno 0: success, nothing done
-constexpr std::uint32_t batch_policy = 3;      // SCHED_BATCH
-constexpr std::uint32_t idle_policy = 5;       // SCHED_IDLE
+constexpr std::uint32_t no_such_call = 0x00050000u | 38u; // SECCOMP_RET_ERRNO with ENOSYS
+constexpr std::uint32_t batch_policy = 3;                 // SCHED_BATCH
+constexpr std::uint32_t idle_policy = 5;                  // SCHED_IDLE
 constexpr std::uint32_t reset_on_fork = 0x40000000u;
 // Classic BPF compares unsigned; flipping the sign bit orders signed ints the same way.
 constexpr std::uint32_t sign_bit = 0x80000000u;
@@ -90,36 +93,49 @@ static_assert(load_word == (BPF_LD | BPF_W | BPF_ABS) && jump_if_equal == (BPF_J
 static_assert(call_number == offsetof(seccomp_data, nr) &&
               call_architecture == offsetof(seccomp_data, arch) &&
               argument(2) == offsetof(seccomp_data, args) + 16);
-static_assert(allow == SECCOMP_RET_ALLOW && pretend == SECCOMP_RET_ERRNO && batch_policy == SCHED_BATCH &&
+static_assert(allow == SECCOMP_RET_ALLOW && pretend == SECCOMP_RET_ERRNO &&
+              no_such_call == (SECCOMP_RET_ERRNO | ENOSYS) && batch_policy == SCHED_BATCH &&
               idle_policy == SCHED_IDLE && reset_on_fork == SCHED_RESET_ON_FORK);
 #endif
 
 // A refused request reports success: SDL, told that lowering failed, would ask the system's
-// RealtimeKit service over D-Bus instead, and Mesa ignores the answer anyway.
-std::array<Instruction, 14> priority_floor(const Kernel& kernel, int game_nice)
+// RealtimeKit service over D-Bus instead, and Mesa ignores the answer anyway. sched_setattr takes
+// its policy and nice value through a pointer, which a filter cannot read: it answers as a kernel
+// without it would (ENOSYS), so that a library takes one of the two calls the filter can read.
+std::array<Instruction, 16> priority_floor(const Kernel& kernel, int game_nice)
 {
     const std::uint32_t lowest_allowed_nice = static_cast<std::uint32_t>(game_nice) ^ sign_bit;
     return {{
         /* 0 */ {load_word, 0, 0, call_architecture},
-        /* 1 */ {jump_if_equal, 0, 10, kernel.architecture}, // another ABI (x32, say): allow
+        /* 1 */ {jump_if_equal, 0, 11, kernel.architecture}, // another ABI (x32, say): allow
         /* 2 */ {load_word, 0, 0, call_number},
         /* 3 */ {jump_if_equal, 0, 3, kernel.setpriority},
         // setpriority(which, who, nice): a nice value above the game's is lowering.
         /* 4 */ {load_word, 0, 0, argument(2)},
         /* 5 */ {exclusive_or, 0, 0, sign_bit},
-        /* 6 */ {jump_if_above, 6, 5, lowest_allowed_nice},
-        /* 7 */ {jump_if_equal, 0, 4, kernel.sched_setscheduler},
+        /* 6 */ {jump_if_above, 7, 6, lowest_allowed_nice},
+        /* 7 */ {jump_if_equal, 7, 0, kernel.sched_setattr},
+        /* 8 */ {jump_if_equal, 0, 4, kernel.sched_setscheduler},
         // sched_setscheduler(thread, policy, parameters), the policy maybe with the reset flag.
-        /* 8 */ {load_word, 0, 0, argument(1)},
-        /* 9 */ {bitwise_and, 0, 0, ~reset_on_fork},
-        /* 10 */ {jump_if_equal, 2, 0, batch_policy},
-        /* 11 */ {jump_if_equal, 1, 0, idle_policy},
-        /* 12 */ {return_value, 0, 0, allow},
-        /* 13 */ {return_value, 0, 0, pretend},
+        /* 9 */ {load_word, 0, 0, argument(1)},
+        /* 10 */ {bitwise_and, 0, 0, ~reset_on_fork},
+        /* 11 */ {jump_if_equal, 2, 0, batch_policy},
+        /* 12 */ {jump_if_equal, 1, 0, idle_policy},
+        /* 13 */ {return_value, 0, 0, allow},
+        /* 14 */ {return_value, 0, 0, pretend},
+        /* 15 */ {return_value, 0, 0, no_such_call},
     }};
 }
 
-void say_not_in_place(const char* why)
+// What a failed seccomp call says: with TSYNC, a positive answer names a thread that could not
+// take the filter, and errno means nothing.
+std::string seccomp_failure(long result, int error)
+{
+    if (result > 0) return "thread " + std::to_string(result) + " of the game could not take the filter";
+    return std::strerror(error);
+}
+
+void say_not_in_place(const std::string& why)
 {
     native_log().debug("Threads may lower their priority: {}", why);
 }
@@ -150,13 +166,18 @@ bool keep_threads_at_the_game_priority()
     errno = 0;
     const int game_nice = getpriority(PRIO_PROCESS, 0);
     if (errno != 0) return false;
-    const auto program = priority_floor({architecture, SYS_setpriority, SYS_sched_setscheduler}, game_nice);
+    const auto program =
+        priority_floor({architecture, SYS_setpriority, SYS_sched_setscheduler, SYS_sched_setattr}, game_nice);
     const Program filter{static_cast<unsigned short>(program.size()), program.data()};
     // A filter may only be installed by a process that can gain no privileges through exec; the
     // game runs no other program. TSYNC puts the filter on every thread already running too.
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-        syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC, &filter) != 0) {
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
         say_not_in_place(std::strerror(errno));
+        return false;
+    }
+    const long result = syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC, &filter);
+    if (result != 0) {
+        say_not_in_place(seccomp_failure(result, errno));
         return false;
     }
     return true;
@@ -183,13 +204,32 @@ std::int64_t linux_call(std::int64_t number, std::int64_t first, std::int64_t se
 }
 
 // x86-64 Linux's numbers.
-constexpr Kernel linux_x86_64{0xc000003eu, 141, 144};
+constexpr Kernel linux_x86_64{0xc000003eu, 141, 144, 314};
 constexpr std::int64_t linux_getpriority = 140;
 constexpr std::int64_t linux_prctl = 157;
 constexpr std::int64_t linux_seccomp = 317;
 constexpr std::int64_t set_no_new_privileges = 38;
 constexpr std::int64_t set_mode_filter = 1;
 constexpr std::int64_t every_thread = 1; // SECCOMP_FILTER_FLAG_TSYNC
+
+// Whether the processor runs x86-64 code natively: the raw calls below are x86-64 Linux's, and a
+// game emulated on another processor (an ARM host, say) must not make them.
+bool native_x86_64()
+{
+    using MachineQuery = BOOL(WINAPI*)(HANDLE process, USHORT * process_machine, USHORT * native_machine);
+    const HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll");
+    const FARPROC found = kernel32 != nullptr ? GetProcAddress(kernel32, "IsWow64Process2") : nullptr;
+    if (found != nullptr) {
+        USHORT process_machine = 0;
+        USHORT native_machine = 0;
+        if (reinterpret_cast<MachineQuery>(reinterpret_cast<void (*)()>(found))(
+                GetCurrentProcess(), &process_machine, &native_machine))
+            return native_machine == IMAGE_FILE_MACHINE_AMD64;
+    }
+    SYSTEM_INFO system{};
+    GetNativeSystemInfo(&system);
+    return system.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64;
+}
 
 // Whether this program runs under Wine on a Linux host: Wine's ntdll tells the host's system.
 bool under_wine_on_linux()
@@ -210,7 +250,7 @@ bool under_wine_on_linux()
 // the host's rules hold, and the same floor as on Linux is put in place there.
 bool keep_threads_at_the_game_priority()
 {
-    if (!under_wine_on_linux()) return false;
+    if (!under_wine_on_linux() || !native_x86_64()) return false;
     // The kernel's getpriority answers 20 - nice, so that its answers are never negative.
     const std::int64_t raw_priority = linux_call(linux_getpriority, 0, 0);
     if (raw_priority < 0) return false;
@@ -221,7 +261,8 @@ bool keep_threads_at_the_game_priority()
                                              : linux_call(linux_seccomp, set_mode_filter, every_thread,
                                                           reinterpret_cast<std::int64_t>(&filter));
     if (result != 0) {
-        say_not_in_place(std::strerror(static_cast<int>(-result)));
+        say_not_in_place(result > 0 ? seccomp_failure(static_cast<long>(result), 0)
+                                    : std::strerror(static_cast<int>(-result)));
         return false;
     }
     return true;

@@ -92,7 +92,8 @@ std::expected<std::string, std::string> new_replay_name()
 
 } // namespace
 
-std::expected<std::unique_ptr<Recording>, std::string> Recording::start(const std::string& asked)
+std::expected<std::unique_ptr<Recording>, std::string> Recording::start(const std::string& asked,
+                                                                        game::ReplayLimits limits)
 {
     std::string name = asked;
     if (name.empty()) {
@@ -110,20 +111,21 @@ std::expected<std::unique_ptr<Recording>, std::string> Recording::start(const st
     const std::vector<std::uint8_t> header = game::replay_header(game::content_fingerprint(), DRUVEL_VERSION);
     if (auto written = file->write_at(0, header); !written)
         return std::unexpected("could not record to \"" + name + "\": " + written.error());
-    return std::unique_ptr<Recording>(new Recording(std::move(*file), std::move(name), header.size()));
+    return std::unique_ptr<Recording>(
+        new Recording(std::move(*file), std::move(name), header.size(), limits));
 }
 
 void Recording::step_taken(std::uint64_t step, std::span<const game::InputEvent> records)
 {
     if (!stopped_.empty()) return;
     // The replay's limits hold for what is recorded too: the file stays one the game can read.
-    if (step >= game::max_replay_steps)
+    if (step >= limits_.steps)
         return stop("the run is longer than the day of play a replay can hold");
     if (!records.empty()) {
         entry_.clear();
         game::append_replay_step(entry_, last_recorded_, step, records);
-        if (end_ + entry_.size() > game::max_replay_bytes)
-            return stop("the replay has reached the " + std::to_string(game::max_replay_bytes) +
+        if (end_ + entry_.size() > limits_.bytes)
+            return stop("the replay has reached the " + std::to_string(limits_.bytes) +
                         " bytes a replay can be");
         if (auto written = file_.write_at(end_, entry_); !written) {
             // A step cut in half would be left out when the file is read: it goes now.
@@ -147,11 +149,11 @@ void Recording::stop(const std::string& why)
         why);
 }
 
-std::expected<game::Replay, std::string> load_replay(const std::string& name)
+std::expected<game::Replay, std::string> load_replay(const std::string& name, game::ReplayLimits limits)
 {
-    const auto bytes = base::read_file(name, game::max_replay_bytes);
+    const auto bytes = base::read_file(name, limits.bytes);
     if (!bytes) return std::unexpected("could not read " + replay_named(name) + ": " + bytes.error());
-    auto replay = replay_from(*bytes, name);
+    auto replay = replay_from(*bytes, name, limits);
     if (replay && !replay->warning.empty()) replay->warning = replay_named(name) + ": " + replay->warning;
     return replay;
 }

@@ -24,7 +24,8 @@ class Recording final : public StepRecorder {
     // Makes the file (a new one: a file that exists is never written over) and writes its header,
     // or says why it cannot. An empty name makes a new file named by the date and time in the
     // game's data folder.
-    static std::expected<std::unique_ptr<Recording>, std::string> start(const std::string& name);
+    static std::expected<std::unique_ptr<Recording>, std::string> start(const std::string& name,
+                                                                        game::ReplayLimits limits = {});
 
     void step_taken(std::uint64_t step, std::span<const game::InputEvent> records) override;
 
@@ -33,15 +34,16 @@ class Recording final : public StepRecorder {
     const std::string& stopped() const { return stopped_; }
 
   private:
-    Recording(base::WrittenFile file, std::string name, std::uint64_t end)
-        : file_(std::move(file)), name_(std::move(name)), end_(end)
+    Recording(base::WrittenFile file, std::string name, std::uint64_t end, game::ReplayLimits limits)
+        : file_(std::move(file)), name_(std::move(name)), end_(end), limits_(limits)
     {
     }
     void stop(const std::string& why);
 
     base::WrittenFile file_;
     std::string name_;
-    std::uint64_t end_;                          // the file's length
+    std::uint64_t end_; // the file's length
+    game::ReplayLimits limits_;
     std::optional<std::uint64_t> last_recorded_; // the last step that took records
     std::string stopped_;
     std::vector<std::uint8_t> entry_;
@@ -50,7 +52,7 @@ class Recording final : public StepRecorder {
 // The replay in file `name`, made for this game's content; or a message that names the file and
 // says what is wrong with it. A replay whose last step was cut off comes with a warning that
 // names the file.
-std::expected<game::Replay, std::string> load_replay(const std::string& name);
+std::expected<game::Replay, std::string> load_replay(const std::string& name, game::ReplayLimits limits = {});
 
 // --check: runs the replay of `options` at once, prints where it ends on standard output and,
 // with a last frame asked for, draws that frame offscreen into its PNG file, which must be a new

@@ -259,20 +259,17 @@ FramePacer start_pacing_with_display(const Window& window, Clock::time_point now
 void run(std::string_view title, std::uint32_t width, std::uint32_t height, const PlayOptions& options)
 {
     init_logging();
-    // Before any library starts a thread: none of them may run below the game's priority, or the
-    // process would wait for it at the end.
+    // Before any library starts a thread, none of which may run below the game's priority
+    // (docs/workarounds.md).
     keep_threads_at_the_game_priority();
     end_process_on_interrupt();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 
-    // On X11 the ES context is made through GLX: measured on Mesa, closing is as reliable as
-    // through EGL and frames come faster (SDL_VIDEO_X11_FORCE_EGL=1 in the environment still
-    // chooses EGL).
+    // On X11 the context is made through GLX, which closes as reliably as EGL and draws faster;
+    // SDL_VIDEO_X11_FORCE_EGL=1 still chooses EGL.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
     name_the_window_class();
 
-    // Decoding the sounds and sprites needs no window: it runs while the window and its context
-    // come up, which takes most of start-up.
     // Before the window opens: a replay that cannot be played or a recording that cannot be made
     // ends the game with the reason.
     std::optional<game::Replay> replay;
@@ -285,6 +282,8 @@ void run(std::string_view title, std::uint32_t width, std::uint32_t height, cons
         native_log().info("Recording to \"{}\"", recording->name());
     }
 
+    // Decoding the sounds and sprites needs no window: it runs while the window and its context
+    // come up.
     std::future<game::GameContent> content = start_loading_content();
     start_video();
     start_pads();

@@ -169,12 +169,12 @@ void merge_movements(std::vector<InputEvent>& records)
 }
 
 std::expected<game::Replay, std::string> replay_from(std::span<const std::uint8_t> bytes,
-                                                     const std::string& name)
+                                                     const std::string& name, game::ReplayLimits limits)
 {
     const auto refused = [&](const std::string& why) {
         return std::unexpected("replay \"" + name + "\" cannot be played: " + why);
     };
-    auto replay = game::read_replay(bytes);
+    auto replay = game::read_replay(bytes, limits);
     if (!replay) return refused(replay.error());
     if (auto fits = game::check_content(*replay, game::content_fingerprint()); !fits)
         return refused(fits.error());

@@ -71,6 +71,6 @@ void merge_movements(std::vector<game::InputEvent>& records);
 // The replay held in `bytes`, read from the file `name`, made for this game's content; or a
 // message that names the file and says what is wrong with it.
 std::expected<game::Replay, std::string> replay_from(std::span<const std::uint8_t> bytes,
-                                                     const std::string& name);
+                                                     const std::string& name, game::ReplayLimits limits = {});
 
 } // namespace druvel::platform
