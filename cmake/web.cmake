@@ -15,8 +15,11 @@ target_link_options(druvel PRIVATE
   -sENVIRONMENT=web
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1
   -sINITIAL_MEMORY=${DRUVEL_WEB_MEMORY_BYTES} -sALLOW_MEMORY_GROWTH=0
-  "-sEXPORTED_FUNCTIONS=_main,_druvel_start,_druvel_play_replay,_malloc,_free"
-  -sEXPORTED_RUNTIME_METHODS=HEAPU8
+  # malloc answers a request the memory cannot meet with null instead of stopping the program: the
+  # page and the game ask before taking a replay's bytes in, and refuse one that does not fit.
+  -sABORTING_MALLOC=0
+  "-sEXPORTED_FUNCTIONS=_main,_druvel_start,_druvel_play_replay,_druvel_replay_note,_druvel_touch,_malloc,_free"
+  -sEXPORTED_RUNTIME_METHODS=HEAPU8,UTF8ToString
   # SDL's audio and its callbacks need these functions of Emscripten's JavaScript library. They are
   # named in a file: their names begin with $, which the build tools would take for variables.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_SOURCE_DIR}/packaging/web/library_functions.json)

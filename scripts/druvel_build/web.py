@@ -64,11 +64,12 @@ def build_page(stages: Stages, add_source_entries: bool, build: CrossBuild = WEB
             note(f"{file.name:<14} {len(data):9d} bytes, {len(gzip.compress(data, 9)):9d} gzipped")
 
 
-# The page's own tests: loading, starting, the first frame, sound, keys and the Green room. The
-# release's zip holds the very files that every test of tests/web has played; unpacked, it is
-# proven by these.
+# The page's own tests: loading, starting, the first frame, sound, keys and the Green room, the
+# page on touch screens and its size. The release's zip holds the very files that every test of
+# tests/web has played; unpacked, it is proven by these.
 PAGE_TESTS = tuple(f"tests/web/test_page.py::{name}"
-                   for name in ("test_page", "test_cached_load", "test_eager_player", "test_without_webgl"))
+                   for name in ("test_page", "test_cached_load", "test_eager_player", "test_without_webgl",
+                                "test_the_page_fits_a_touch_screen", "test_the_page_is_small"))
 
 
 def run_page_tests(page: Path, reference: ReferenceGame, tests: tuple[str, ...] = ("tests/web",)) -> None:

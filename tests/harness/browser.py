@@ -61,6 +61,11 @@ PROBE = r"""
   }
   probe.watched = null;
   probe.watchedColour = null;
+  probe.grab = false;     // set: the next frame that draws is read back whole into probe.grabbed
+  probe.grabbed = null;
+  // set to { phase }: each frame that draws from then on is compared with the first, and the box
+  // around the pixels that differ goes into boxes with the phase it was drawn in
+  probe.tracking = null;
   const pixel = new Uint8Array(4);
   const requestFrame = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = (callback) => requestFrame((time) => {
@@ -73,6 +78,42 @@ PROBE = r"""
         const [x, y] = probe.watched;
         drew.readPixels(x, drew.drawingBufferHeight - 1 - y, 1, 1, drew.RGBA, drew.UNSIGNED_BYTE, pixel);
         probe.watchedColour = [pixel[0], pixel[1], pixel[2]];
+      }
+      if (probe.grab) {
+        const width = drew.drawingBufferWidth;
+        const height = drew.drawingBufferHeight;
+        const pixels = new Uint8Array(width * height * 4);
+        drew.readPixels(0, 0, width, height, drew.RGBA, drew.UNSIGNED_BYTE, pixels);
+        let text = "";
+        for (let at = 0; at < pixels.length; at += 0x8000) {
+          text += String.fromCharCode.apply(null, pixels.subarray(at, at + 0x8000));
+        }
+        probe.grabbed = { width, height, pixels: btoa(text) };
+        probe.grab = false;
+      }
+      if (probe.tracking) {
+        const width = drew.drawingBufferWidth;
+        const height = drew.drawingBufferHeight;
+        const pixels = new Uint8Array(width * height * 4);
+        drew.readPixels(0, 0, width, height, drew.RGBA, drew.UNSIGNED_BYTE, pixels);
+        const tracking = probe.tracking;
+        if (!tracking.first) {
+          tracking.first = pixels;
+        } else {
+          let left = width, top = height, right = -1, bottom = -1;
+          for (let row = 0; row < height; row++) {
+            for (let column = 0; column < width; column++) {
+              const at = (row * width + column) * 4;
+              if (pixels[at] !== tracking.first[at] || pixels[at + 1] !== tracking.first[at + 1] ||
+                  pixels[at + 2] !== tracking.first[at + 2]) {
+                const y = height - 1 - row;
+                left = Math.min(left, column); right = Math.max(right, column + 1);
+                top = Math.min(top, y); bottom = Math.max(bottom, y + 1);
+              }
+            }
+          }
+          tracking.boxes.push({ phase: tracking.phase, box: right < 0 ? null : [left, top, right, bottom] });
+        }
       }
     }
   });
@@ -205,15 +246,56 @@ class Gamepad:
         return held(lambda: self.move_stick(x, y), lambda: self.move_stick(0.0))
 
 
+class Site:
+    """Files a test puts on a served site beside its folder's, by path ("/name"), and what the
+    site has sent of each: `requests[path]` counts the requests for it and `sent[path]` the body's
+    bytes written before the browser stopped reading."""
+
+    def __init__(self):
+        self.files = {}
+        self.requests = {}
+        self.sent = {}
+
+    def add(self, path, body, length=True, repeat=1):
+        """Serves `body` at `path`, `repeat` times over, with its Content-Length or without one
+        (the body then ends as the connection closes)."""
+        self.files[path] = (bytes(body), length, repeat)
+        self.requests[path] = 0
+        self.sent[path] = 0
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    site = None
+
     def log_message(self, format, *args):
         pass
 
+    def do_GET(self):
+        path = self.path.split("?", 1)[0]
+        if self.site is None or path not in self.site.files:
+            return super().do_GET()
+        body, length, repeat = self.site.files[path]
+        self.site.requests[path] += 1
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        if length:
+            self.send_header("Content-Length", str(len(body) * repeat))
+        else:
+            self.close_connection = True
+        self.end_headers()
+        try:
+            for _ in range(repeat):
+                self.wfile.write(body)
+                self.site.sent[path] += len(body)
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+
 
 @contextlib.contextmanager
-def served(directory):
-    """Serves the folder on 127.0.0.1 (a free port) inside the `with`; gives its base URL."""
-    handler = functools.partial(QuietHandler, directory=directory)
+def served(directory, site=None):
+    """Serves the folder on 127.0.0.1 (a free port) inside the `with`, and the files of `site` (a
+    `Site`) beside it; gives its base URL."""
+    handler = functools.partial(type("Handler", (QuietHandler,), {"site": site}), directory=directory)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     try:
@@ -244,7 +326,7 @@ class Browser:
         flags = [
             "--headless=new", "--no-sandbox", "--no-first-run", "--no-default-browser-check",
             "--enable-unsafe-swiftshader", "--force-device-scale-factor=1",
-            "--force-color-profile=srgb", "--window-size=1024,1000",
+            "--force-color-profile=srgb", "--window-size=1280,1024",
             "--remote-debugging-port=0", "--user-data-dir=" + self.profile, *self.extra_flags,
         ]
         self.log = open(os.path.join(self.work_dir, "chromium.log"), "ab")
@@ -339,6 +421,10 @@ class Browser:
             self._note(json.loads(self.socket.recv()))
         self.socket.settimeout(60)
 
+    def before_scripts(self, source):
+        """Runs `source` in every document opened from now on, before the page's own scripts."""
+        self.send("Page.addScriptToEvaluateOnNewDocument", source=source)
+
     def canvas_origin(self):
         rect = self.evaluate("(() => { const r = document.getElementById('canvas').getBoundingClientRect();"
                              " return [r.left, r.top, r.width, r.height]; })()")
@@ -381,6 +467,69 @@ class Browser:
     def press_space(self):
         self.key("keyDown", " ", "Space", 32)
         self.key("keyUp", " ", "Space", 32)
+
+    def emulate(self, width, height, scale=1, mobile=True):
+        """From now on the page is shown on a touch screen of width x height CSS pixels and
+        `scale` device pixels per CSS pixel, in portrait or landscape as its sides say; again
+        with the sides swapped, the screen turns."""
+        orientation = {"type": "landscapePrimary", "angle": 90} if width > height else \
+            {"type": "portraitPrimary", "angle": 0}
+        self.send("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=scale,
+                  mobile=mobile, screenWidth=width, screenHeight=height, screenOrientation=orientation)
+        self.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+
+    def touch(self, kind, points):
+        """One touch event: kind touchStart, touchMove, touchEnd or touchCancel; `points`, the
+        fingers on the screen after it, {id: (x, y)} in CSS pixels."""
+        self.send("Input.dispatchTouchEvent", type=kind,
+                  touchPoints=[{"x": x, "y": y, "id": finger} for finger, (x, y) in points.items()])
+
+    def tap(self, x, y):
+        self.touch("touchStart", {0: (x, y)})
+        self.touch("touchEnd", {})
+
+    def control(self, name, role="button"):
+        """The box (left, top, width, height) in CSS pixels of the page's control whose accessible
+        name is `name`, as the browser's accessibility tree gives it; fails unless exactly one is
+        shown."""
+        root = self.send("DOM.getDocument", depth=0)["root"]["nodeId"]
+        nodes = [node for node in self.send("Accessibility.queryAXTree", nodeId=root, accessibleName=name,
+                                            role=role)["nodes"] if not node.get("ignored")]
+        if len(nodes) != 1:
+            raise Failure(f"the page shows {len(nodes)} {role}s named {name!r}, not one")
+        quad = self.send("DOM.getBoxModel", backendNodeId=nodes[0]["backendDOMNodeId"])["model"]["border"]
+        xs, ys = quad[0::2], quad[1::2]
+        return min(xs), min(ys), max(xs) - min(xs), max(ys) - min(ys)
+
+    def centre(self, name):
+        left, top, width, height = self.control(name)
+        return left + width / 2, top + height / 2
+
+    def canvas_box(self):
+        """Where the canvas shows, (left, top, width, height) in CSS pixels, whatever its size."""
+        return tuple(self.evaluate("(() => { const r = document.getElementById('canvas').getBoundingClientRect();"
+                                   " return [r.left, r.top, r.width, r.height]; })()"))
+
+    def drawn_frame(self):
+        """The next frame the game draws, read back whole from its WebGL drawing buffer: the
+        game's own picture, whatever size the page shows it at."""
+        self.evaluate("window.__probe.grabbed = null; window.__probe.grab = true")
+        grabbed = self.wait_for("window.__probe.grabbed", 10, "a frame to read back")
+        picture = Image.frombytes("RGBA", (grabbed["width"], grabbed["height"]), base64.b64decode(grabbed["pixels"]))
+        return picture.convert("RGB").transpose(Image.Transpose.FLIP_TOP_BOTTOM)
+
+    def track(self, phase):
+        """From the next frame on, notes for each frame the box (left, top, right, bottom) around
+        the pixels that differ from that first frame, with `phase`; a later call changes the
+        phase."""
+        self.evaluate(f"window.__probe.tracking = window.__probe.tracking || {{ first: null, boxes: [] }};"
+                      f" window.__probe.tracking.phase = {json.dumps(phase)}")
+
+    def tracked(self):
+        """Ends the tracking; gives [(phase, box or None)] for each frame after the first."""
+        boxes = self.evaluate("(() => { const t = window.__probe.tracking; window.__probe.tracking = null;"
+                              " return t ? t.boxes : []; })()")
+        return [(entry["phase"], tuple(entry["box"]) if entry["box"] else None) for entry in boxes]
 
     def transferred_bytes(self):
         """The bytes each URL took on the wire (the largest of its loads), by URL."""

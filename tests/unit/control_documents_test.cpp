@@ -54,6 +54,8 @@ Lines manual_section()
         lines.insert(lines.end(), {".TP", std::string(control.action), keyboard_or_mouse(control)});
         if (!control.controller.empty())
             lines.insert(lines.end(), {".br", "with a game controller: " + std::string(control.controller)});
+        if (!control.touch.empty())
+            lines.insert(lines.end(), {".br", "by touch, on the web page: " + std::string(control.touch)});
     }
     lines.push_back(".PP");
     return lines;
@@ -67,35 +69,44 @@ Lines windows_text()
     return lines;
 }
 
-// The web page's line under the game: what the game in a browser has.
+// The web page's line under the game: what the game in a browser has, by touch too.
 Lines web_line()
 {
     std::string line = " ";
-    for (const Control& control : controls)
-        if (control.in_browser)
-            line += " " + capitalized(control.action) + ": " + keyboard_or_mouse(control) + " ·";
+    for (const Control& control : controls) {
+        if (!control.in_browser) continue;
+        line += " " + capitalized(control.action) + ": " + keyboard_or_mouse(control);
+        if (!control.touch.empty()) line += "; by touch, " + std::string(control.touch);
+        line += " ·";
+    }
     line += " A game controller works too";
     return {"<p class=\"controls\">", line, "</p>"};
 }
 
 // The kinds of input AppStream knows that the controls use: the keyboard and the mouse are
-// recommended, a game controller is supported.
+// recommended, a game controller and a touch screen (on the web page) are supported.
 Lines metainfo_controls()
 {
     bool keys = false;
     bool mouse = false;
     bool controller = false;
+    bool touch = false;
     for (const Control& control : controls) {
         keys = keys || !control.keys.empty();
         mouse = mouse || !control.mouse.empty();
         controller = controller || !control.controller.empty();
+        touch = touch || !control.touch.empty();
     }
     Lines lines{"  <recommends>"};
     if (keys) lines.push_back("    <control>keyboard</control>");
     if (mouse) lines.push_back("    <control>pointing</control>");
     lines.push_back("  </recommends>");
-    if (controller)
-        lines.insert(lines.end(), {"  <supports>", "    <control>gamepad</control>", "  </supports>"});
+    if (controller || touch) {
+        lines.push_back("  <supports>");
+        if (controller) lines.push_back("    <control>gamepad</control>");
+        if (touch) lines.push_back("    <control>touch</control>");
+        lines.push_back("  </supports>");
+    }
     return lines;
 }
 

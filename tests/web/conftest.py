@@ -10,7 +10,7 @@ from pathlib import Path
 import pytest
 
 from harness import rooms, x_server
-from harness.browser import served
+from harness.browser import Site, served
 from harness.figures import Figures
 from harness.tools import Tools
 
@@ -18,12 +18,27 @@ FIGURES = Figures("the page's figures")
 
 
 @pytest.fixture(scope="session")
-def page_url():
+def site():
+    """Files the tests put on the page's own site (a harness.browser.Site)."""
+    return Site()
+
+
+@pytest.fixture(scope="session")
+def page_url(site):
     page = os.environ.get("DRUVEL_WEB_PAGE")
     if not page:
         raise LookupError("DRUVEL_WEB_PAGE is not set: the folder with index.html, druvel.js and druvel.wasm")
-    with served(page) as base:
+    with served(page, site) as base:
         yield f"{base}/index.html"
+
+
+@pytest.fixture(scope="session")
+def other_site(tmp_path_factory):
+    """Another site (another port of 127.0.0.1, so another origin) and its files: (base URL,
+    Site)."""
+    files = Site()
+    with served(tmp_path_factory.mktemp("other-site"), files) as base:
+        yield base, files
 
 
 @pytest.fixture(scope="session")

@@ -11,11 +11,12 @@ std::string keyboard_or_mouse(const Control& control)
 
 std::string controls_text()
 {
-    std::string text = "Controls (keyboard or mouse; game controller):\n";
+    std::string text = "Controls (keyboard or mouse; game controller; touch, on the web page):\n";
     for (const Control& control : controls) {
         text += "  " + std::string(control.action) + "\n";
         text += "      " + keyboard_or_mouse(control) + "\n";
         if (!control.controller.empty()) text += "      " + std::string(control.controller) + "\n";
+        if (!control.touch.empty()) text += "      " + std::string(control.touch) + "\n";
     }
     return text;
 }
