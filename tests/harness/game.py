@@ -217,15 +217,16 @@ class Game:
         os.kill(self.pid, number)
 
     def threads_below_priority(self):
-        """The game's threads that run below its own priority (nice 0): a larger nice value, or
-        the batch or idle policy, as "thread nice policy name" lines. Audio threads may run above
-        it (SDL asks for that)."""
+        """The game's threads that run below the priority it started with (the nice value of this
+        process, which started it): a larger nice value, or the batch or idle policy, as "thread
+        nice policy name" lines. Audio threads may run above it (SDL asks for that)."""
+        started_with = os.getpriority(os.PRIO_PROCESS, 0)
         threads = subprocess.run(["ps", "-L", "-o", "tid=,ni=,cls=,comm=", "-p", str(self.pid)],
                                  capture_output=True, text=True).stdout.splitlines()
         lowered = []
         for line in threads:
             tid, nice, policy, *name = line.split()
-            if (nice != "-" and int(nice) > 0) or policy in ("B", "IDL"):
+            if (nice != "-" and int(nice) > started_with) or policy in ("B", "IDL"):
                 lowered.append(line.strip())
         return lowered
 

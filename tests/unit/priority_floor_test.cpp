@@ -14,6 +14,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <ostream>
@@ -84,6 +85,15 @@ bool thread_keeps_priority(const LoweringCase& lowering, int nice)
     return kept;
 }
 
+// The nice value this test runs at (a developer may run the tests under `nice`): the game's
+// threads keep whatever value the game started with.
+int own_nice()
+{
+    errno = 0;
+    const int value = getpriority(PRIO_PROCESS, 0);
+    return errno == 0 ? value : 0;
+}
+
 class PriorityFloorDeathTest : public testing::TestWithParam<LoweringCase> {};
 
 TEST_P(PriorityFloorDeathTest, KeepsEveryThreadAtTheGamePriority)
@@ -91,24 +101,26 @@ TEST_P(PriorityFloorDeathTest, KeepsEveryThreadAtTheGamePriority)
     EXPECT_EXIT(
         {
             if (!platform::keep_threads_at_the_game_priority()) std::exit(2);
-            std::exit(thread_keeps_priority(GetParam(), 0) ? 0 : 1);
+            std::exit(thread_keeps_priority(GetParam(), own_nice()) ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }
 
 TEST_P(PriorityFloorDeathTest, WithoutItTheThreadIsLowered)
 {
-    EXPECT_EXIT(std::exit(thread_keeps_priority(GetParam(), 0) ? 0 : 1), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(std::exit(thread_keeps_priority(GetParam(), own_nice()) ? 0 : 1), testing::ExitedWithCode(1), "");
 }
 
-// A game started with `nice 5` keeps 5 for all its threads: the floor is the game's own nice value.
+// A game started five steps nicer than the test keeps that value for all its threads: the floor is
+// the game's own nice value.
 TEST_P(PriorityFloorDeathTest, FloorIsTheNiceValueTheGameStartedWith)
 {
     EXPECT_EXIT(
         {
-            if (setpriority(PRIO_PROCESS, 0, 5) != 0) std::exit(3);
+            const int started_with = own_nice() + 5;
+            if (setpriority(PRIO_PROCESS, 0, started_with) != 0) std::exit(3);
             if (!platform::keep_threads_at_the_game_priority()) std::exit(2);
-            std::exit(thread_keeps_priority(GetParam(), 5) ? 0 : 1);
+            std::exit(thread_keeps_priority(GetParam(), started_with) ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }
