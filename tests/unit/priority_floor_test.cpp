@@ -108,7 +108,8 @@ TEST_P(PriorityFloorDeathTest, KeepsEveryThreadAtTheGamePriority)
 
 TEST_P(PriorityFloorDeathTest, WithoutItTheThreadIsLowered)
 {
-    EXPECT_EXIT(std::exit(thread_keeps_priority(GetParam(), own_nice()) ? 0 : 1), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(std::exit(thread_keeps_priority(GetParam(), own_nice()) ? 0 : 1), testing::ExitedWithCode(1),
+                "");
 }
 
 // A game started five steps nicer than the test keeps that value for all its threads: the floor is
