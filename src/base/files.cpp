@@ -84,7 +84,13 @@ std::expected<std::pair<std::intptr_t, std::uint64_t>, std::string> open_to_read
 #ifdef _WIN32
     const HANDLE file = CreateFileW(wide(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return failure(system_error());
+    if (file == INVALID_HANDLE_VALUE) {
+        // Windows refuses to open a folder this way, with a message that does not say so.
+        const DWORD attributes = GetFileAttributesW(wide(name).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            return failure("it is a folder");
+        return failure(system_error());
+    }
     LARGE_INTEGER size{};
     if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size)) {
         CloseHandle(file);
