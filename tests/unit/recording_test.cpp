@@ -90,6 +90,7 @@ TEST_F(Recordings, ARecordingStopsAtTheLimitsAndStaysReadable)
     EXPECT_LE(fs::file_size(file_), limits.bytes);
     EXPECT_EQ(read_back(limits).step_count, step - 1);
 
+    recording.reset(); // closed first: Windows removes no file that is open
     fs::remove(file_);
     recording = start(limits);
     ASSERT_NE(recording, nullptr);
