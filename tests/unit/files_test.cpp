@@ -3,6 +3,8 @@
 // is read, refused at once otherwise.
 #include "base/files.hpp"
 
+#include "test_paths.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,14 +24,7 @@ namespace fs = std::filesystem;
 
 class Files : public testing::Test {
   protected:
-    void SetUp() override
-    {
-        folder_ =
-            fs::path(testing::TempDir()) /
-            ("druvel-files-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
+    void SetUp() override { folder_ = druvel::test::fresh_test_folder("files"); }
     void TearDown() override { fs::remove_all(folder_); }
 
     std::string path(const std::string& name) const { return (folder_ / name).string(); }

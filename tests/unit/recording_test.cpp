@@ -5,6 +5,8 @@
 #include "platform/desktop/replays.hpp"
 #include "platform/sdl/step_input.hpp"
 
+#include "test_paths.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,9 +26,7 @@ class Recordings : public testing::Test {
   protected:
     void SetUp() override
     {
-        file_ = fs::path(testing::TempDir()) /
-                ("druvel-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                 ".druvel-replay");
+        file_ = druvel::test::test_path("recording", ".druvel-replay");
         fs::remove(file_);
     }
     void TearDown() override { fs::remove(file_); }

@@ -4,6 +4,8 @@
 #include "game/world.hpp"
 #include "platform/desktop/world_folder.hpp"
 
+#include "test_paths.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -40,14 +42,7 @@ const std::string changed_blue = "####### #######|\n"
 
 class WorldFolder : public testing::Test {
   protected:
-    void SetUp() override
-    {
-        folder_ =
-            fs::path(testing::TempDir()) /
-            ("druvel-world-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
+    void SetUp() override { folder_ = druvel::test::fresh_test_folder("world"); }
     void TearDown() override
     {
         fs::permissions(folder_ / "blue.txt", fs::perms::owner_all,
