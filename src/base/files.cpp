@@ -185,6 +185,16 @@ std::expected<void, std::string> check_new(const std::string& name)
 #endif
 }
 
+std::expected<void, std::string> make_folder(const std::string& name)
+{
+#ifdef _WIN32
+    if (CreateDirectoryW(wide(name).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return {};
+#else
+    if (mkdir(name.c_str(), 0755) == 0 || errno == EEXIST) return {};
+#endif
+    return failure(system_error());
+}
+
 std::expected<WrittenFile, std::string> WrittenFile::create_new(const std::string& name)
 {
 #ifdef _WIN32

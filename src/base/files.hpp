@@ -20,6 +20,9 @@ std::expected<std::vector<std::uint8_t>, std::string> read_file(const std::strin
 // followed); or nothing when no file has that name.
 std::expected<void, std::string> check_new(const std::string& name);
 
+// Makes the folder `name` unless it is there already, or says why it cannot (the system's words).
+std::expected<void, std::string> make_folder(const std::string& name);
+
 // Writes `bytes` as a new file `name`, whole: into a file beside it first, which then takes the
 // name only if no file has it yet. A file that exists is never replaced, and no one ever sees a
 // half-written `name`.

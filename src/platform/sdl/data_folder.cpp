@@ -1,17 +1,9 @@
 #include "platform/sdl/data_folder.hpp"
 
+#include "base/files.hpp"
 #include "platform/sdl/window.hpp"
 
 #include <SDL.h>
-
-#include <cerrno>
-#include <cstring>
-
-#ifdef _WIN32
-#include "base/windows_api.hpp"
-#else
-#include <sys/stat.h>
-#endif
 
 namespace druvel::platform {
 
@@ -22,19 +14,10 @@ std::expected<std::string, std::string> data_subfolder(const std::string& name)
     if (found == nullptr) return std::unexpected("the game's data folder cannot be had: " + sdl_error());
     std::string folder = found;
     SDL_free(found);
-#ifdef _WIN32
-    folder += name + "\\";
-    const int length =
-        MultiByteToWideChar(CP_UTF8, 0, folder.data(), static_cast<int>(folder.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, folder.data(), static_cast<int>(folder.size()), wide.data(), length);
-    if (!CreateDirectoryW(wide.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-        return std::unexpected("could not make the folder \"" + folder + "\"");
-#else
-    folder += name + "/";
-    if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
-        return std::unexpected("could not make the folder \"" + folder + "\": " + std::strerror(errno));
-#endif
+    // The system's separator ends the path SDL gives.
+    folder += name + folder.back();
+    if (auto made = base::make_folder(folder); !made)
+        return std::unexpected("could not make the folder \"" + folder + "\": " + made.error());
     return folder;
 }
 
