@@ -952,9 +952,8 @@ STARVED = {
     "the game's own copy does not fit": (5 << 20, "the page has not enough memory free for its"),
 }
 
-# The largest block of the game's memory that is free, in bytes.
-LARGEST_FREE_BLOCK = r"""
-(() => {
+# The largest block of the game's memory that is free, in bytes (to 4 KiB), as a JavaScript function.
+LARGEST = r"""() => {
   let low = 0, high = 1 << 30;
   while (high - low > 4096) {
     const middle = Math.floor((low + high) / 2);
@@ -962,22 +961,14 @@ LARGEST_FREE_BLOCK = r"""
     if (at) { Module._free(at); low = middle; } else { high = middle; }
   }
   return low;
-})()
-"""
+}"""
+LARGEST_FREE_BLOCK = f"({LARGEST})()"
 
 # Takes all of the game's memory but one block of `free` bytes (and crumbs under 4 KiB), in one
 # go, between two frames; gives the largest block left.
 TAKE_MEMORY = r"""
 ((free) => {
-  const largest = () => {
-    let low = 0, high = 1 << 30;
-    while (high - low > 4096) {
-      const middle = Math.floor((low + high) / 2);
-      const at = Module._malloc(middle);
-      if (at) { Module._free(at); low = middle; } else { high = middle; }
-    }
-    return low;
-  };
+  const largest = """ + LARGEST + r""";
   window.__taken = window.__taken || [];
   const kept = Module._malloc(free);
   for (let size = largest(); size >= 4096; size = largest()) window.__taken.push(Module._malloc(size));
